@@ -25,3 +25,21 @@ function(korvex_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# korvex_glob_tests(<name> LIBS ...): one test executable of every *_test.cpp in
+# the calling folder; nothing when the folder has none yet.
+function(korvex_glob_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    korvex_add_test(${name} SOURCES ${tests} LIBS ${ARG_LIBS})
+  endif()
+endfunction()
+
+# korvex_core_sources(): adds every *.cpp of the calling folder to korvex_core.
+function(korvex_core_sources)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    target_sources(korvex_core PRIVATE ${sources})
+  endif()
+endfunction()
