@@ -13,6 +13,10 @@ namespace app {
 
 enum class Severity { Error, Warning, Information };
 
+// A shell window passed through the core unread (the shell's widget pointer);
+// null means the main window.
+using Window = void*;
+
 // Buttons and answers of message boxes, with the platform's values so that
 // codes kept from the original program compare as they did.
 namespace mb {
@@ -24,6 +28,23 @@ constexpr unsigned DefButton2 = 0x100, DefButton3 = 0x200;
 namespace id {
 constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
 } // namespace id
+
+namespace mb {
+// The answer of a box whose operator just presses Enter: its default button
+// (DefButton2/3 pick the second or third; a button the box lacks means the first).
+constexpr int defaultAnswer(unsigned type)
+{
+    constexpr int buttons[][3] = {
+        {id::Ok, 0, 0},         {id::Ok, id::Cancel, 0},  {id::Abort, id::Retry, id::Ignore},
+        {id::Yes, id::No, id::Cancel}, {id::Yes, id::No, 0}, {id::Retry, id::Cancel, 0},
+    };
+    const unsigned set = type & 0xF;
+    if (set >= 6) return id::Ok;
+    const unsigned which = (type & 0xF00) >> 8;
+    const int answer = which < 3 ? buttons[set][which] : 0;
+    return answer != 0 ? answer : buttons[set][0];
+}
+} // namespace mb
 
 class UserInterface {
 public:
@@ -57,6 +78,32 @@ public:
     // The clipboard's bytes in a registered format; empty when it holds none.
     virtual std::vector<std::uint8_t> clipboardData(const std::string& format) = 0;
     virtual bool setClipboardData(const std::string& format, const std::vector<std::uint8_t>& bytes) = 0;
+
+    // Finer requests the application object makes. Each has a body built on the
+    // operations above, so an interface written against those keeps working.
+
+    // The progress window's caption.
+    virtual void progressSetTitle(const std::string& /*title*/) {}
+
+    // The please-wait dialog with its title, two lines and, when allowAbort,
+    // an Abort button; false when the dialog cannot be created.
+    virtual bool pleaseWaitShow(const std::string& title, const std::string& message1, const std::string& message2,
+                                bool /*allowAbort*/)
+    {
+        pleaseWaitOpen(title, message1);
+        if (!message2.empty()) pleaseWaitSetLine(2, message2);
+        return true;
+    }
+    virtual void pleaseWaitSetTitle(const std::string& /*title*/) {}
+    // Line 1 or 2 of the please-wait dialog.
+    virtual void pleaseWaitSetLine(int line, const std::string& text)
+    {
+        if (line == 1) pleaseWaitSetMessage(text);
+    }
+
+    // A configured directory is missing: asks whether to create it. Answers
+    // id::Ok (create it), id::Retry (look again) or id::Cancel.
+    virtual int askCreateDirectory(const std::string& /*path*/) { return id::Cancel; }
 };
 
 } // namespace app
