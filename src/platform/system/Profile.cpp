@@ -215,6 +215,16 @@ bool writeString(const std::string& file, std::string_view section, std::string_
     return save(file, doc);
 }
 
+bool createSection(const std::string& file, std::string_view section)
+{
+    if (trim(section).empty()) return false;
+    std::lock_guard lock(fileMutex());
+    Document doc = load(file);
+    if (findSection(doc, section) != std::string::npos) return true;
+    doc.lines.push_back(parseLine("[" + std::string(trim(section)) + "]"));
+    return save(file, doc);
+}
+
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key)
 {
     std::lock_guard lock(fileMutex());
