@@ -84,9 +84,11 @@ CAppBase::CAppBase() = default;
 
 CAppBase::~CAppBase()
 {
-    // The application owns its windows: close any still shown.
-    if (m_progress) GetUserInterface().progressClose();
-    if (m_waitShown) GetUserInterface().pleaseWaitClose();
+    // The application owns its windows: close any still shown. (The silent
+    // interface has nothing to close, and at exit it may be gone already.)
+    if (!m_ui) return;
+    if (m_progress) m_ui->progressClose();
+    if (m_waitShown) m_ui->pleaseWaitClose();
 }
 
 void CAppBase::SetUserInterface(app::UserInterface* ui)

@@ -3,6 +3,7 @@
 #include "app/AppHelpers.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
+#include "platform/system/TextEncoding.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ bool CDoc::WriteJobIniDouble(std::string_view section, std::string_view key, dou
 std::string CDoc::GetJobIniString(std::string_view section, std::string_view key, std::string_view def) const
 {
     const std::string file = GetJobIniPath();
-    if (file.empty()) return std::string(def.substr(0, kJobIniTextLength));
+    if (file.empty()) return std::string(platform::text::utf8Prefix(def, kJobIniTextLength));
     return platform::profile::readString(file, section, key, def, kJobIniTextLength + 1);
 }
 

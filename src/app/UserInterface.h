@@ -57,6 +57,9 @@ public:
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 
     // Progress window: open (or update) with a title, up to three lines and a range.
+    // The application object opens it with its two message lines (lines 1 and 2
+    // of progressSetLine) and the range 100, and keeps the stage arithmetic
+    // itself: progressSetPosition gets the bar's overall position.
     virtual void progressOpen(const std::string& title, const std::vector<std::string>& lines, int range) = 0;
     virtual void progressSetPosition(int percent) = 0; // 0..100
     virtual void progressSetLine(int line, const std::string& text) = 0;

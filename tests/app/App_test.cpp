@@ -439,6 +439,19 @@ TEST(SilentInterface, ReplacesAnInterfaceThatIsRemoved)
     EXPECT_TRUE(ui.reports.empty());
 }
 
+TEST(AppLifetime, WindowsStillShownCloseWithTheApplication)
+{
+    FakeUserInterface ui;
+    {
+        CApp app;
+        app.SetUserInterface(&ui);
+        app.BeginProgress(nullptr, "T", "", "", 1);
+        app.BeginWait(nullptr, "T", "M", "", false);
+    }
+    EXPECT_EQ(ui.progressCloses, 1);
+    EXPECT_EQ(ui.waitCloses, 1);
+}
+
 // --- Profile ---------------------------------------------------------------------
 
 TEST_F(AppTest, ProfileDefaultsToKorvex32IniInTheProgramDirectory)
