@@ -76,6 +76,7 @@ std::shared_ptr<PropertyBag> ScanSimulator::sweep(const ScanFaults& faults, doub
     struct Measured {
         Spectrum spectrum;
         double begin, end;
+        int patch;
     };
     std::normal_distribution<double> unit(0.0, 1.0);
     std::uniform_real_distribution<double> dirt(0.03, 0.25);
@@ -104,7 +105,7 @@ std::shared_ptr<PropertyBag> ScanSimulator::sweep(const ScanFaults& faults, doub
             const double scale = 1.0 + unit(random_) * faults.noise / 200.0;
             for (double& r : s) r = std::max(0.0, r * scale + shift + unit(random_) * faults.noise / 400.0);
         }
-        measured.push_back({s, begin, begin + width});
+        measured.push_back({s, begin, begin + width, i});
     }
 
     if (faults.reversed) {
@@ -122,6 +123,9 @@ std::shared_ptr<PropertyBag> ScanSimulator::sweep(const ScanFaults& faults, doub
         m.begin += faults.startShift;
         m.end += faults.startShift;
     }
+
+    lastSweep_.clear();
+    for (const Measured& m : measured) lastSweep_.push_back(m.patch);
 
     auto event = std::make_shared<PropertyBag>();
     const int values = faults.extraValues ? 35 : 31;

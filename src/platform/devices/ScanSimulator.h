@@ -77,6 +77,10 @@ public:
     // One sweep along the bar, starting `offset` millimetres from the sheet's edge.
     std::shared_ptr<PropertyBag> sweep(const ScanFaults& faults = {}, double offset = 0.0);
 
+    // For each data set of the last sweep, in event order: the index of the
+    // bar patch it measured (what a test checks a recognition against).
+    const std::vector<int>& lastSweepPatches() const { return lastSweep_; }
+
     // The spectrum of one patch centred at `position` (for its ink key's film).
     Spectrum patchSpectrum(const SimulatedPatch& patch, double position) const;
 
@@ -93,6 +97,7 @@ private:
     std::mt19937_64 random_;
     int keyCount_ = 1;
     std::vector<std::vector<double>> film_; // [ink][key]
+    std::vector<int> lastSweep_;            // bar index per data set of the last sweep
 };
 
 } // namespace devices

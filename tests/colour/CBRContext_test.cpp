@@ -1,0 +1,138 @@
+#include "RecognitionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+using recognition_test::RecognitionTest;
+
+class ContextTest : public RecognitionTest {
+protected:
+    recognition_test::Job job;
+};
+
+TEST_F(ContextTest, NewContextWithoutABar)
+{
+    CCBRContext ctx(3);
+    EXPECT_EQ(ctx.GetCbarNumber(), 3);
+    EXPECT_EQ(ctx.GetRepeatDef()->GetPatchCount(), 0);
+    EXPECT_EQ(ctx.GetReversedRepeatDef()->GetPatchCount(), 0);
+    EXPECT_EQ(ctx.GetIllumObs(), 4);
+    EXPECT_EQ(ctx.GetLockRegion(), -1);
+    EXPECT_EQ(ctx.GetLockPatch(), -1);
+    EXPECT_EQ(ctx.GetPaperAdjustment(), 0.0);
+    EXPECT_FALSE(ctx.WasReRecognized());
+    EXPECT_EQ(ctx.SetLock(0, 0, false), 0);
+}
+
+TEST_F(ContextTest, ReversedRepeatRunsLastToFirstFromZero)
+{
+    CColorBarDef bar;
+    bar.InsertPatch(recognition_test::makePatch({kPatchSolid, 0}, 4.0), -1, true);
+    bar.InsertPatch(recognition_test::makePatch({kPatchSolid, 1}, 5.0), -1, true);
+    bar.InsertPatch(recognition_test::makePatch({kPatchPaper, 0}, 7.0), -1, true);
+    CCBRContext ctx(0, &bar);
+    const CColorBarDef& reversed = *ctx.GetReversedRepeatDef();
+    ASSERT_EQ(reversed.GetPatchCount(), 3);
+    EXPECT_EQ(reversed.GetPatchAt(0)->GetPatchType(), kPatchPaper);
+    EXPECT_EQ(reversed.GetPatchAt(0)->GetStart(), 0.0);
+    EXPECT_EQ(reversed.GetPatchAt(1)->GetInk(), 1);
+    EXPECT_EQ(reversed.GetPatchAt(1)->GetStart(), 7.0);
+    EXPECT_EQ(reversed.GetPatchAt(2)->GetInk(), 0);
+    EXPECT_EQ(reversed.GetPatchAt(2)->GetStart(), 12.0);
+    EXPECT_EQ(ctx.GetRepeatDef()->GetPatchAt(0)->GetStart(), 0.0) << "the repeat itself is unchanged";
+
+    CColorBarDef shorter;
+    shorter.InsertPatch(recognition_test::makePatch({kPatchSolid, 2}, 5.0), -1, true);
+    EXPECT_EQ(ctx.SetColorBarDef(shorter), ctx.GetRepeatDef());
+    ASSERT_EQ(ctx.GetReversedRepeatDef()->GetPatchCount(), 1);
+    EXPECT_EQ(ctx.GetReversedRepeatDef()->GetPatchAt(0)->GetInk(), 2);
+}
+
+TEST_F(ContextTest, InkTable)
+{
+    CCBRContext ctx(0);
+    ctx.SetInkCount(2);
+    EXPECT_EQ(ctx.SetInk(0, 5, "Cyan", job.inks[1]), 1);
+    EXPECT_EQ(ctx.SetInk(2, 6, "Out", job.inks[1]), 0);
+    EXPECT_EQ(ctx.SetInk(-1, 6, "Out", job.inks[1]), 0);
+    EXPECT_TRUE(ctx.IsInkUsed(0));
+    EXPECT_FALSE(ctx.IsInkUsed(1)) << "a new entry has id 0";
+    EXPECT_FALSE(ctx.IsInkUsed(2));
+    const CCbrInk& fresh = *ctx.GetInk(1);
+    EXPECT_TRUE(fresh.name.empty());
+    EXPECT_TRUE(fresh.reflectances.IsZero());
+
+    ctx.ComputeInkColours();
+    const CCbrInk& cyan = *ctx.GetInk(0);
+    EXPECT_EQ(cyan.chromatic, 1);
+    // The shipped cyan is fitted to L* 55, a* -37, b* -50 (D50/2°): C* 62.2, h 233.5°.
+    EXPECT_NEAR(cyan.L, 55.0, 0.1);
+    EXPECT_NEAR(cyan.C, 62.2, 0.1);
+    EXPECT_NEAR(cyan.h, 233.5, 0.1);
+
+    ctx.SetInkCount(0);
+    EXPECT_EQ(ctx.GetInkCount(), 0);
+}
+
+TEST_F(ContextTest, ProfileIsKeptToItsBuffer)
+{
+    CCBRContext ctx(0);
+    std::vector<std::uint8_t> bytes(300);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    EXPECT_EQ(ctx.SetProfileSize(300), 1);
+    EXPECT_EQ(ctx.GetProfileSize(), 255);
+    EXPECT_EQ(ctx.SetProfile(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(ctx.GetProfile()[254], 254);
+    ctx.SetProfileSize(256);
+    EXPECT_EQ(ctx.GetProfileSize(), 255);
+    ctx.SetProfileSize(10);
+    EXPECT_EQ(ctx.GetProfileSize(), 10);
+    // Never more than the caller handed over.
+    CCBRContext other(0);
+    other.SetProfileSize(200);
+    const std::uint8_t few[3] = {7, 8, 9};
+    other.SetProfile(few, 3);
+    EXPECT_EQ(other.GetProfile()[2], 9);
+    EXPECT_EQ(other.GetProfile()[3], 0);
+    EXPECT_EQ(ctx.SetMaxScanTime(65535), 1);
+    EXPECT_EQ(ctx.GetMaxScanTime(), 65535);
+}
+
+TEST_F(ContextTest, AssignmentCopiesEverythingDeeply)
+{
+    auto ctx = job.context();
+    ctx->SetProfileSize(4);
+    const std::uint8_t bytes[4] = {1, 2, 3, 4};
+    ctx->SetProfile(bytes, 4);
+    ctx->SetMaxScanTime(12);
+    ctx->SetIllumObs(7);
+    ctx->SetPaperAdjustment(2.5);
+    ctx->GetColorBarDef()->InsertPatch(recognition_test::makePatch({kPatchSolid, 3}, 5.0), -1, true);
+    CCbrRegion region;
+    region.SetBegin(3.0);
+    ctx->GetRegions().push_back(region);
+
+    CCBRContext copy(9);
+    copy = *ctx;
+    EXPECT_EQ(copy.GetCbarNumber(), 0);
+    EXPECT_EQ(copy.GetProfileSize(), 4);
+    EXPECT_EQ(copy.GetProfile()[3], 4);
+    EXPECT_EQ(copy.GetMaxScanTime(), 12);
+    EXPECT_EQ(copy.GetIllumObs(), 7);
+    EXPECT_EQ(copy.GetPaperAdjustment(), 2.5);
+    EXPECT_EQ(copy.GetInkCount(), 4);
+    EXPECT_EQ(copy.GetInk(2)->name, "Magenta");
+    ASSERT_EQ(copy.GetRepeatDef()->GetPatchCount(), 13);
+    EXPECT_NE(copy.GetRepeatDef()->GetPatchAt(0), ctx->GetRepeatDef()->GetPatchAt(0));
+    EXPECT_EQ(copy.GetReversedRepeatDef()->GetPatchCount(), 13);
+    ASSERT_EQ(copy.GetColorBarDef()->GetPatchCount(), 1);
+    ASSERT_EQ(copy.GetRegions().size(), 1u);
+    EXPECT_EQ(copy.GetRegions()[0].GetBegin(), 3.0);
+    EXPECT_EQ(copy.GetRegions()[0].GetCurrentReflectances(), copy.GetRegions()[0].GetReflectances());
+    EXPECT_EQ(copy.GetPaperReference()->GetAt(10), ctx->GetPaperReference()->GetAt(10));
+}
+
+} // namespace
