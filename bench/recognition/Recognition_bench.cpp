@@ -49,7 +49,7 @@ struct Setup {
                               {2, 1, 2, -1, 0},   {2, 1, 3, -1, 0},   {2, 2, 3, -1, 0},   {3, 1, 2, 3, 0},
                               {6, 0, -1, -1, 0}};
         for (const Spec& s : specs) {
-            CPatchDef* p = CreatePatch(s.type, s.percent);
+            std::unique_ptr<CPatchDef> p = CreatePatch(s.type, s.percent);
             for (int ink : {s.ink, s.ink2, s.ink3})
                 if (ink >= 0) p->SetInk(ink);
             if (s.type == 1) p->SetScreenPercentage(s.percent);

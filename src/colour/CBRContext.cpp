@@ -66,10 +66,10 @@ void CCBRContext::BuildReversedRepeat()
     double position = 0.0;
     const auto& patches = m_repeat.GetPatchArray();
     for (auto it = patches.rbegin(); it != patches.rend(); ++it) {
-        CPatchDef* copy = (*it)->Clone();
+        std::unique_ptr<CPatchDef> copy = (*it)->Clone();
         copy->SetStart(position);
         position += copy->GetWidth();
-        if (!m_reversed.InsertPatch(copy, -1, false)) delete copy;
+        m_reversed.InsertPatch(copy, -1, false);
     }
 }
 
@@ -189,7 +189,7 @@ void CCBRContext::DumpParameters() const
     OpenRecognitionLog("--- ---------- ----- --------\n");
     const auto& patches = m_repeat.GetPatchArray();
     for (std::size_t i = 0; i < patches.size(); ++i) {
-        const CPatchDef* patch = patches[i];
+        const CPatchDef* patch = patches[i].get();
         std::string plates;
         for (int ink : {patch->GetInk(), patch->GetInk2(), patch->GetInk3()}) {
             const CCbrInk* entry = GetInk(ink);

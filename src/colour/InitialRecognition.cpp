@@ -175,7 +175,7 @@ CColorBarDef* CbrInitialRecognition::Run()
     // The models need the inks' colours, worked out by the assignments.
     m_models.clear();
     m_models.reserve(static_cast<std::size_t>(m_n));
-    for (const CPatchDef* patch : ctx.m_repeat.GetPatchArray()) m_models.push_back(m_match.model(*patch));
+    for (const auto& patch : ctx.m_repeat.GetPatchArray()) m_models.push_back(m_match.model(*patch));
     m_paperRegion.resize(m_regions.size());
     for (std::size_t r = 0; r < m_regions.size(); ++r)
         m_paperRegion[r] = m_regions[r].IsMeasured() && m_match.isPaperRegion(m_regions[r]);
@@ -705,7 +705,7 @@ void CbrInitialRecognition::BuildFinalBar(const std::vector<MapEntry>& map)
         const MapEntry& e = map[static_cast<std::size_t>(entryIndex)];
         const CCbrRegion& region = m_regions[r];
 
-        CPatchDef* patch = nullptr;
+        std::unique_ptr<CPatchDef> patch;
         if (e.patch >= 0) {
             const cbr::PatchModel& m = m_models[static_cast<std::size_t>(e.patch)];
             // An unmeasured region (a filler in a gap) has no colour to confirm any patch.
@@ -726,20 +726,17 @@ void CbrInitialRecognition::BuildFinalBar(const std::vector<MapEntry>& map)
         }
         if (!(width > 0.0)) {
             OpenRecognitionLog("warning: dropping zero-width patch\n");
-            delete patch;
             continue;
         }
         patch->SetStart(start);
         patch->SetWidth(width);
         patch->GetColor()->SetReflectances(*region.GetReflectances());
-        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) {
-            delete patch;
-            continue;
-        }
+        const std::string name = patch->GetPatchName();
+        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) continue;
         lastEnd = start + width;
         ctx.m_patchRegion.push_back(static_cast<int>(r));
         OpenRecognitionLog("%03i %03i %-10s %7.2f %5.2f %s\n", ctx.m_recognized.GetPatchCount() - 1,
-                           static_cast<int>(r), patch->GetPatchName().c_str(), start, width, yn(e.widthMatch));
+                           static_cast<int>(r), name.c_str(), start, width, yn(e.widthMatch));
     }
 }
 
@@ -747,24 +744,23 @@ void CbrInitialRecognition::PostProcessStrippedBar()
 {
     CCBRContext& ctx = m_ctx;
     CColorBarDef& bar = ctx.m_recognized;
-    std::vector<CPatchDef*>& patches = bar.GetPatchArray();
+    std::vector<std::unique_ptr<CPatchDef>>& patches = bar.GetPatchArray();
     OpenRecognitionLog("\nPostProcessStrippedBar\n");
 
     // Unknown patches that show paper are paper.
     for (std::size_t i = 0; i < patches.size(); ++i) {
-        CPatchDef* p = patches[i];
+        CPatchDef* p = patches[i].get();
         if (p->GetPatchType() != kPatchUnknown) continue;
         if (!m_match.isPaper(cbr::colourOf(*p->GetColor()->GetReflectances(), m_match.illumObs()))) continue;
         OpenRecognitionLog("Converting patch %i to paper\n", static_cast<int>(i));
-        CPatchDef* paper = CreatePatch(kPatchPaper, 0);
+        std::unique_ptr<CPatchDef> paper = CreatePatch(kPatchPaper, 0);
         paper->SetStart(p->GetStart());
         paper->SetWidth(p->GetWidth());
         paper->SetKey(p->GetKey());
         paper->SetRecognitionLink(p->GetRecognitionLink());
         paper->SetColor(*p->GetColor());
         paper->SetActive(true);
-        patches[i] = paper;
-        delete p;
+        patches[i] = std::move(paper);
     }
 
     // Runs of paper patches become their first patch: the mean curve, the summed width.
@@ -792,7 +788,8 @@ void CbrInitialRecognition::PostProcessStrippedBar()
     // The scan's paper: the paper patch nearest to the paper reference.
     double nearest = 0.0;
     const CPatchDef* best = nullptr;
-    for (const CPatchDef* p : bar.GetPatchArray()) {
+    for (const auto& owned : bar.GetPatchArray()) {
+        const CPatchDef* p = owned.get();
         if (p->GetPatchType() != kPatchPaper) continue;
         const double d = cbr::deltaEWeighted(m_match.paperReferenceLab(),
                                              cbr::labOf(*p->GetColor()->GetReflectances(), m_match.illumObs()), 2.0,
@@ -810,15 +807,12 @@ void CbrInitialRecognition::UnknownPerRegion()
     CCBRContext& ctx = m_ctx;
     for (std::size_t r = 0; r < m_regions.size(); ++r) {
         const CCbrRegion& region = m_regions[r];
-        CPatchDef* patch = CreatePatch(kPatchUnknown, 0);
+        std::unique_ptr<CPatchDef> patch = CreatePatch(kPatchUnknown, 0);
         patch->SetStart(region.GetBegin());
         patch->SetWidth(region.GetWidth());
         patch->GetColor()->SetReflectances(*region.GetReflectances());
         patch->SetActive(false);
-        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) {
-            delete patch;
-            break;
-        }
+        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) break;
         ctx.m_patchRegion.push_back(static_cast<int>(r));
     }
 }
@@ -832,7 +826,7 @@ void CbrInitialRecognition::LogSummary()
     for (std::size_t i = 0; i < m_ctx.m_patchRegion.size(); ++i)
         OpenRecognitionLog("%03i   %03i\n", static_cast<int>(i), m_ctx.m_patchRegion[i]);
     int active = 0, paper = 0, unknown = 0;
-    for (const CPatchDef* p : bar.GetPatchArray()) {
+    for (const auto& p : bar.GetPatchArray()) {
         if (p->IsActive()) ++active;
         if (p->GetPatchType() == kPatchPaper) ++paper;
         if (p->GetPatchType() == kPatchUnknown) ++unknown;

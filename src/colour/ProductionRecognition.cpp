@@ -28,7 +28,7 @@ struct SolidAt {
 std::vector<SolidAt> firstSolids(const CColorBarDef& bar, int count)
 {
     std::vector<SolidAt> solids;
-    for (const CPatchDef* p : bar.GetPatchArray()) {
+    for (const auto& p : bar.GetPatchArray()) {
         if (static_cast<int>(solids.size()) >= count) break;
         if (p->GetPatchType() == kPatchSolid) solids.push_back({p->GetInk(), p->GetStart()});
     }
@@ -42,7 +42,7 @@ void setEffectiveRepeatConf(const CColorBarDef& repeat)
     const int n = repeat.GetPatchCount();
     if (n == 0) return;
     double sum = 0.0;
-    for (const CPatchDef* p : repeat.GetPatchArray()) sum += cbr::patchWeight(*p);
+    for (const auto& p : repeat.GetPatchArray()) sum += cbr::patchWeight(*p);
     GetCbrParameters().repeatConf = sum / n * ReadConfiguredRepeatConf();
 }
 
@@ -134,14 +134,14 @@ bool RecognizeProductionColorBar(CCBRContext& ctx)
     OpenRecognitionLog("--- --- ------ ------ ------ -- ------- ------- ----- "
                        "------ ------ ------ -- ------- ------- ----- -------\n");
 
-    std::vector<CPatchDef*> found;
+    std::vector<std::unique_ptr<CPatchDef>> found;
     found.reserve(static_cast<std::size_t>(job.GetPatchCount()));
     std::vector<int> run;
     int active = 0;
     int matching = 0;
     for (int i = 0; i < job.GetPatchCount(); ++i) {
         const CPatchDef& old = *job.GetPatchArray()[static_cast<std::size_t>(i)];
-        CPatchDef* patch = old.Clone();
+        std::unique_ptr<CPatchDef> patch = old.Clone();
         if (old.IsActive()) ++active;
 
         const double start = std::max(0.0, ctx.m_paperAdjustment + old.GetStart());
@@ -185,13 +185,14 @@ bool RecognizeProductionColorBar(CCBRContext& ctx)
                                    r.GetEnd(), r.GetWidth(), yn(patch->IsActive()));
         }
         if (patch->IsActive()) ++matching;
-        found.push_back(patch);
+        found.push_back(std::move(patch));
     }
 
     // The scan's paper: the paper patch nearest to the paper reference.
     const CPatchDef* paper = nullptr;
     double nearest = 0.0;
-    for (const CPatchDef* p : found) {
+    for (const auto& owned : found) {
+        const CPatchDef* p = owned.get();
         if (p->GetPatchType() != kPatchPaper) continue;
         const double d =
             cbr::deltaEWeighted(match.paperReferenceLab(), cbr::labOf(*p->GetColor()->GetReflectances(), illum), 2.0, 1.0);
@@ -203,8 +204,7 @@ bool RecognizeProductionColorBar(CCBRContext& ctx)
     if (paper) ctx.m_scanPaper = *paper->GetColor()->GetReflectances();
 
     ctx.m_recognized.RemoveAllPatches();
-    for (CPatchDef* p : found)
-        if (!ctx.m_recognized.InsertPatch(p, -1, false)) delete p;
+    for (auto& p : found) ctx.m_recognized.InsertPatch(p, -1, false);
 
     const double validity = active > 0 ? static_cast<double>(matching) / active : 0.0;
     const bool success = validity >= params.prodScanValidTolerance;

@@ -30,9 +30,18 @@ TEST_F(ContextTest, NewContextWithoutABar)
 TEST_F(ContextTest, ReversedRepeatRunsLastToFirstFromZero)
 {
     CColorBarDef bar;
-    bar.InsertPatch(recognition_test::makePatch({kPatchSolid, 0}, 4.0), -1, true);
-    bar.InsertPatch(recognition_test::makePatch({kPatchSolid, 1}, 5.0), -1, true);
-    bar.InsertPatch(recognition_test::makePatch({kPatchPaper, 0}, 7.0), -1, true);
+    {
+        auto p = recognition_test::makePatch({kPatchSolid, 0}, 4.0);
+        bar.InsertPatch(p, -1, true);
+    }
+    {
+        auto p = recognition_test::makePatch({kPatchSolid, 1}, 5.0);
+        bar.InsertPatch(p, -1, true);
+    }
+    {
+        auto p = recognition_test::makePatch({kPatchPaper, 0}, 7.0);
+        bar.InsertPatch(p, -1, true);
+    }
     CCBRContext ctx(0, &bar);
     const CColorBarDef& reversed = *ctx.GetReversedRepeatDef();
     ASSERT_EQ(reversed.GetPatchCount(), 3);
@@ -45,7 +54,10 @@ TEST_F(ContextTest, ReversedRepeatRunsLastToFirstFromZero)
     EXPECT_EQ(ctx.GetRepeatDef()->GetPatchAt(0)->GetStart(), 0.0) << "the repeat itself is unchanged";
 
     CColorBarDef shorter;
-    shorter.InsertPatch(recognition_test::makePatch({kPatchSolid, 2}, 5.0), -1, true);
+    {
+        auto p = recognition_test::makePatch({kPatchSolid, 2}, 5.0);
+        shorter.InsertPatch(p, -1, true);
+    }
     EXPECT_EQ(ctx.SetColorBarDef(shorter), ctx.GetRepeatDef());
     ASSERT_EQ(ctx.GetReversedRepeatDef()->GetPatchCount(), 1);
     EXPECT_EQ(ctx.GetReversedRepeatDef()->GetPatchAt(0)->GetInk(), 2);
@@ -110,7 +122,8 @@ TEST_F(ContextTest, AssignmentCopiesEverythingDeeply)
     ctx->SetMaxScanTime(12);
     ctx->SetIllumObs(7);
     ctx->SetPaperAdjustment(2.5);
-    ctx->GetColorBarDef()->InsertPatch(recognition_test::makePatch({kPatchSolid, 3}, 5.0), -1, true);
+    auto added = recognition_test::makePatch({kPatchSolid, 3}, 5.0);
+    ctx->GetColorBarDef()->InsertPatch(added, -1, true);
     CCbrRegion region;
     region.SetBegin(3.0);
     ctx->GetRegions().push_back(region);

@@ -143,7 +143,7 @@ TEST_F(InitialRecognitionTest, ABestGuessExactlyAtDesperateConfIsNotUsed)
     EXPECT_EQ(context->Recognize(), 0) << "no lock: a failure, not a success of unknown patches";
     const CColorBarDef& found = *context->GetSecondColorBarDef();
     ASSERT_EQ(found.GetPatchCount(), 4) << "one unknown patch per region";
-    for (const CPatchDef* p : found.GetPatchArray()) {
+    for (const auto& p : found.GetPatchArray()) {
         EXPECT_EQ(p->GetPatchType(), kPatchUnknown);
         EXPECT_FALSE(p->IsActive());
     }

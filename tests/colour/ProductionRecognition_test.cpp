@@ -63,7 +63,7 @@ TEST_F(ProductionTest, FindsEveryPatchWhereItWas)
     EXPECT_EQ(context->Recognize(), 1);
     const CColorBarDef& found = *context->GetSecondColorBarDef();
     ASSERT_EQ(found.GetPatchCount(), 10);
-    for (const CPatchDef* p : found.GetPatchArray()) EXPECT_TRUE(p->IsActive());
+    for (const auto& p : found.GetPatchArray()) EXPECT_TRUE(p->IsActive());
     EXPECT_FALSE(context->WasReRecognized());
 }
 
@@ -83,7 +83,7 @@ TEST_F(ProductionTest, AValidityOfExactlyTheToleranceSucceeds)
 TEST_F(ProductionTest, ABarWithoutActivePatchesFails)
 {
     setUpJobBar(kTenSolids);
-    for (CPatchDef* p : context->GetColorBarDef()->GetPatchArray()) p->SetActive(false);
+    for (const auto& p : context->GetColorBarDef()->GetPatchArray()) p->SetActive(false);
     scan(kTenSolids);
     EXPECT_FALSE(RecognizeProductionColorBar(*context));
 }
@@ -107,7 +107,7 @@ TEST_F(ProductionTest, DriftForcesReRecognitionAndShiftsLaterSheets)
     ASSERT_EQ(context->Recognize(), 1);
     EXPECT_TRUE(context->WasReRecognized());
     EXPECT_NEAR(context->GetPaperAdjustment(), 7.0, 1e-4);
-    for (const CPatchDef* p : context->GetSecondColorBarDef()->GetPatchArray()) EXPECT_TRUE(p->IsActive());
+    for (const auto& p : context->GetSecondColorBarDef()->GetPatchArray()) EXPECT_TRUE(p->IsActive());
 
     scan(kTenSolids, 17.0); // the next sheet where this one was: no new drift needed
     ASSERT_EQ(context->Recognize(), 1);

@@ -46,9 +46,9 @@ struct PatchSpec {
     int percent = 0;
 };
 
-inline CPatchDef* makePatch(const PatchSpec& s, double width)
+inline std::unique_ptr<CPatchDef> makePatch(const PatchSpec& s, double width)
 {
-    CPatchDef* p = CreatePatch(s.type, s.percent);
+    std::unique_ptr<CPatchDef> p = CreatePatch(s.type, s.percent);
     // Multi-ink types shift their inks along: set them first to last.
     if (s.ink >= 0) p->SetInk(s.ink);
     if (s.ink2 >= 0) p->SetInk(s.ink2);
@@ -61,7 +61,10 @@ inline CPatchDef* makePatch(const PatchSpec& s, double width)
 inline void fillBar(CColorBarDef& bar, const std::vector<PatchSpec>& specs, double width = 5.0)
 {
     bar.RemoveAllPatches();
-    for (const PatchSpec& s : specs) bar.InsertPatch(makePatch(s, width), -1, true);
+    for (const PatchSpec& s : specs) {
+        std::unique_ptr<CPatchDef> p = makePatch(s, width);
+        bar.InsertPatch(p, -1, true);
+    }
 }
 
 // Inks: 0 black, 1 cyan, 2 magenta, 3 yellow.

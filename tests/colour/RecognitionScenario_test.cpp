@@ -177,7 +177,7 @@ TEST_F(RecognitionScenario, ABarThatIsNotInTheScanIsRefused)
     ASSERT_TRUE(ctx->LoadScan(&e));
     EXPECT_EQ(ctx->Recognize(), 0);
     EXPECT_FALSE(ctx->FoundLock());
-    for (const CPatchDef* p : ctx->GetSecondColorBarDef()->GetPatchArray()) EXPECT_EQ(p->GetPatchType(), kPatchUnknown);
+    for (const auto& p : ctx->GetSecondColorBarDef()->GetPatchArray()) EXPECT_EQ(p->GetPatchType(), kPatchUnknown);
 }
 
 // The job's bar after a successful initial recognition, as the context list
@@ -228,9 +228,9 @@ TEST_F(RecognitionScenario, DriftForcesReRecognition)
     EXPECT_TRUE(ctx->WasReRecognized());
     EXPECT_NEAR(ctx->GetPaperAdjustment(), 9.0, 0.05);
     int active = 0;
-    for (const CPatchDef* p : ctx->GetSecondColorBarDef()->GetPatchArray()) active += p->IsActive();
+    for (const auto& p : ctx->GetSecondColorBarDef()->GetPatchArray()) active += p->IsActive();
     int expected = 0;
-    for (const CPatchDef* p : ctx->GetColorBarDef()->GetPatchArray()) expected += p->IsActive();
+    for (const auto& p : ctx->GetColorBarDef()->GetPatchArray()) expected += p->IsActive();
     EXPECT_EQ(active, expected);
 }
 
