@@ -8,10 +8,9 @@ bumps, is then fitted by damped Gauss-Newton so that the D50/2 degree L*a*b* of
 the spectrum meets its target, while a penalty on c_k keeps the shape close to
 the drawn one.
 
-Colorimetry is an independent implementation of CIE 15 summation at 10 nm,
-400-700 nm: the CIE 1931 2 degree colour-matching functions and illuminant D50
-sampled at the measurement wavelengths, normalised so that the perfect diffuser
-has Y = 100.
+Colorimetry is an independent implementation of the CIE 15 5 nm summation
+(CIE 1931 2 degree observer, illuminant D50) folded onto the 31 measured
+wavelengths, normalised so that the perfect diffuser has Y = 100.
 
 Usage: tools/fit_stdcolors.py REFERENCE_DIR > resources/stdcolor.csv
 REFERENCE_DIR holds cmf_cie1931_2deg_5nm.csv and illuminants_5nm.csv.
@@ -41,9 +40,27 @@ def read_table(path, columns):
 
 
 def weights(ref_dir):
+    # CIE 15 5 nm summation of illuminant x colour-matching function, folded
+    # onto the 31 measured wavelengths: a sample between two of them counts
+    # half to each, a sample beyond 400 or 700 nm wholly to the end point.
     cmf = read_table(ref_dir + '/cmf_cie1931_2deg_5nm.csv', ['x', 'y', 'z'])
     ill = read_table(ref_dir + '/illuminants_5nm.csv', ['D50'])
-    w = [[ill[nm][0] * cmf[nm][j] for j in range(3)] for nm in NM]
+    w = [[0.0, 0.0, 0.0] for _ in NM]
+    for nm in sorted(cmf):
+        if nm not in ill or math.isnan(ill[nm][0]):
+            continue
+        product = [ill[nm][0] * cmf[nm][j] for j in range(3)]
+        if nm <= 400:
+            shares = [(0, 1.0)]
+        elif nm >= 700:
+            shares = [(30, 1.0)]
+        elif (nm - 400) % 10 == 0:
+            shares = [((nm - 400) // 10, 1.0)]
+        else:
+            shares = [((nm - 405) // 10, 0.5), ((nm - 405) // 10 + 1, 0.5)]
+        for i, share in shares:
+            for j in range(3):
+                w[i][j] += share * product[j]
     k = 100.0 / sum(row[1] for row in w)
     return [[k * v for v in row] for row in w]
 
@@ -120,7 +137,7 @@ COLOURS = [
 ]
 
 BUMPS = [(420, 30), (480, 30), (540, 30), (600, 30), (660, 30)]
-PENALTY = 2.0  # DE units per unit of log-correction
+PENALTY = 0.5  # DE units per unit of log-correction
 
 
 def apply(base, c):
