@@ -116,13 +116,14 @@ def drawn(fn):
 
 # (name, source of the target, target L*a*b*, starting spectrum)
 ISO = 'ISO 12647-2 PT1'
+PAPER_TARGET = (95, 0, -2)
 OWN = 'house'
 COLOURS = [
     ('01 Cyan', ISO, (55, -37, -50), CYAN),
     ('02 Magenta', ISO, (48, 74, -3), MAGENTA),
     ('03 Yellow', ISO, (89, -5, 93), YELLOW),
     ('04 Black', ISO, (16, 0, 0), BLACK),
-    ('05 Paper', ISO, (95, 0, -2), PAPER),
+    ('05 Paper', ISO, PAPER_TARGET, PAPER),
     ('06 Red', ISO, (47, 68, 48), over(MAGENTA, YELLOW)),
     ('07 Green', ISO, (50, -65, 27), over(CYAN, YELLOW)),
     ('08 Blue', ISO, (24, 22, -46), over(CYAN, MAGENTA)),
@@ -137,19 +138,20 @@ COLOURS = [
 ]
 
 BUMPS = [(420, 30), (480, 30), (540, 30), (600, 30), (660, 30)]
-PENALTY = 0.5  # DE units per unit of log-correction
+PENALTY = 1.0  # DE units per unit of log-correction
 
 
-def apply(base, c):
+def apply(base, c, ceiling):
+    # An ink printed on the paper never reflects more than the paper itself.
     out = []
     for i, nm in enumerate(NM):
         e = sum(ck * gauss(nm, m, s) for ck, (m, s) in zip(c, BUMPS))
-        out.append(min(99.0, max(0.5, base[i] * math.exp(e))))
+        out.append(min(ceiling[i], max(0.5, base[i] * math.exp(e))))
     return out
 
 
-def residuals(w, base, target, c):
-    L = lab(w, apply(base, c))
+def residuals(w, base, target, c, ceiling):
+    L = lab(w, apply(base, c, ceiling))
     return [L[j] - target[j] for j in range(3)] + [PENALTY * ck for ck in c]
 
 
@@ -167,35 +169,38 @@ def solve(a, b):
     return [m[i][n] / m[i][i] for i in range(n)]
 
 
-def fit(w, base, target):
+def fit(w, base, target, ceiling):
     c = [0.0] * len(BUMPS)
     damp = 1e-3
     for _ in range(200):
-        r = residuals(w, base, target, c)
+        r = residuals(w, base, target, c, ceiling)
         cost = sum(v * v for v in r)
         jac = []
         for k in range(len(c)):
             d = c[:]
             d[k] += 1e-6
-            jac.append([(a - b) / 1e-6 for a, b in zip(residuals(w, base, target, d), r)])
+            jac.append([(a - b) / 1e-6 for a, b in zip(residuals(w, base, target, d, ceiling), r)])
         n = len(c)
         jtj = [[sum(jac[i][m] * jac[j][m] for m in range(len(r))) + (damp if i == j else 0) for j in range(n)]
                for i in range(n)]
         jtr = [-sum(jac[i][m] * r[m] for m in range(len(r))) for i in range(n)]
         step = solve(jtj, jtr)
         trial = [a + b for a, b in zip(c, step)]
-        if sum(v * v for v in residuals(w, base, target, trial)) < cost:
+        if sum(v * v for v in residuals(w, base, target, trial, ceiling)) < cost:
             c, damp = trial, damp * 0.3
         else:
             damp *= 10
         if max(abs(s) for s in step) < 1e-9:
             break
-    return [round(v, 2) for v in apply(base, c)]
+    return [round(v, 2) for v in apply(base, c, ceiling)]
 
 
 def main():
     w = weights(sys.argv[1] if len(sys.argv) > 1 else '.')
-    fitted = [(name, src, target, fit(w, base, target)) for name, src, target, base in COLOURS]
+    paper = fit(w, PAPER, PAPER_TARGET, [99.0] * 31)
+    ceiling = [0.98 * v for v in paper]
+    fitted = [(name, src, target, paper if base is PAPER else fit(w, base, target, ceiling))
+              for name, src, target, base in COLOURS]
     print('# Standard colour library: the rows of STDCOLOR.DB, in key (name) order.')
     print('# Reflectances in percent, 400-700 nm in 10 nm steps. Made by tools/fit_stdcolors.py.')
     print('# Targets: D50/2 degree L*a*b*; "ISO 12647-2 PT1" = ISO 12647-2:2004/Amd 1:2007, paper type 1')
