@@ -39,15 +39,6 @@ public:
     void SetReflectances(const double reflectances[31]);
 
 private:
-    // The REFLECTANCES field is a byte image of the doubles, packed and
-    // unpacked here field by field so that it reads the same on every host.
-    struct Packed {
-        std::array<double, 31>* values;
-        int ReadField(const std::uint8_t* bytes);
-        int WriteField(std::uint8_t* bytes) const;
-    };
-
     std::string m_name;
     std::array<double, 31> m_reflectances{};
-    std::array<std::uint8_t, kReflectancesFieldSize> m_bytes{};
 };
