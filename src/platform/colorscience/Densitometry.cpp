@@ -94,11 +94,18 @@ constexpr const char* kFilterNames[kMaxFilterCodes] = {"V", "C", "M", "Y", "Cn",
 constexpr const char* kStatusNames[kStatusCount] = {"Status A", "Status M", "Status E",      "Status T",
                                                     "Visual",   "Spectral", "Status E+NB", "Status T+NB"};
 
-// -log10 of a reflectance factor, limited at kMaxDensity; nullopt when not finite.
-std::optional<double> densityOfFactor(double factor)
+// -log10 of a reflectance factor relative to the paper's (1 without paper), each factor
+// limited below at kMinReflectanceFactor; nullopt when a factor is not finite.
+std::optional<double> densityOfFactors(double sample, const double* paper)
 {
-    if (!std::isfinite(factor)) return std::nullopt;
-    return -std::log10(std::max(factor, kMinReflectanceFactor));
+    if (!std::isfinite(sample)) return std::nullopt;
+    sample = std::max(sample, kMinReflectanceFactor);
+    if (paper == nullptr) return -std::log10(sample);
+    if (!std::isfinite(*paper)) return std::nullopt;
+    const double white = std::max(*paper, kMinReflectanceFactor);
+    const double ratio = sample / white; // one logarithm instead of two
+    if (std::isfinite(ratio) && ratio > 0.0) return -std::log10(ratio);
+    return std::log10(white) - std::log10(sample);
 }
 
 double weightedFactor(const double* curve, const double* w)
@@ -110,21 +117,17 @@ double weightedFactor(const double* curve, const double* w)
 
 std::optional<double> weightedDensity(Curve curve, Curve paper, const double* w)
 {
-    const auto d = densityOfFactor(weightedFactor(curve, w));
-    if (!d || paper == nullptr) return d;
-    const auto p = densityOfFactor(weightedFactor(paper, w));
-    if (!p) return std::nullopt;
-    return *d - *p;
+    if (paper == nullptr) return densityOfFactors(weightedFactor(curve, w), nullptr);
+    const double white = weightedFactor(paper, w);
+    return densityOfFactors(weightedFactor(curve, w), &white);
 }
 
 // Density at measured wavelength i (status 5).
 std::optional<double> wavelengthDensity(Curve curve, Curve paper, int i)
 {
-    const auto d = densityOfFactor(curve[i] / 100.0);
-    if (!d || paper == nullptr) return d;
-    const auto p = densityOfFactor(paper[i] / 100.0);
-    if (!p) return std::nullopt;
-    return *d - *p;
+    if (paper == nullptr) return densityOfFactors(curve[i] / 100.0, nullptr);
+    const double white = paper[i] / 100.0;
+    return densityOfFactors(curve[i] / 100.0, &white);
 }
 
 std::optional<double> spectralDensity(Curve curve, Curve paper, int filter)
