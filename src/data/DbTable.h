@@ -142,6 +142,21 @@ private:
     std::vector<std::unique_ptr<T>>& m_items;
 };
 
+// The parts of a stored time stamp. Parts out of range are repaired before a
+// time value is built from them (RepairTimeStampParts).
+struct DbTimeParts {
+    int year;
+    int month;  // 1..12
+    int day;    // 1..31
+    int hour;   // 0..23
+    int minute; // 0..59
+    int second; // 0..59
+};
+
+// Day 0 or above 31 -> 1, month 0 or above 12 -> 1, year below 1990 -> 1990,
+// hour 24 or above -> 0, minute 60 or above -> 1, second 60 or above -> 1.
+DbTimeParts RepairTimeStampParts(DbTimeParts parts);
+
 // A field of a table class's layout, for Create and Upgrade.
 struct CDbFieldSpec {
     const char* name;      // as stored, at most 31 characters
@@ -217,7 +232,7 @@ public:
     virtual bool AfterWrite();
 
     // --- Indexes, filters, ranges, links ----------------------------------
-    virtual bool AddIndex(const IDXDesc& index);
+    virtual bool AddIndex(const DbiIndexDesc& index);
     virtual bool SwitchToIndex(const std::string& indexName, std::uint16_t indexId);
     virtual bool DeleteIndex(const std::string& indexName);
     virtual bool SetFilter(const std::string& expression);
@@ -346,12 +361,15 @@ public:
     // `atEnd` set; any other failure leaves `atEnd` clear.
     bool NextRow(bool& atEnd);
 
+    // The engine's result of the last call this table made (0 after success).
+    DbiResult GetLastResult() const { return m_lastResult; }
+
     // --- Cursor facts -----------------------------------------------------------
     int GetFieldCount() const { return m_fieldCount; }
     std::size_t GetRecordSize() const { return m_recordSize; }
     std::uint8_t* GetRecordBuffer() { return m_recordBuffer.get(); }
-    const FLDDesc* GetFieldDesc(int field) const;
-    hDBICur GetCursorHandle() const { return m_cursor; }
+    const DbiFieldDesc* GetFieldDesc(int field) const;
+    DbiCursorHandle GetCursorHandle() const { return m_cursor; }
 
 protected:
     // What every table class's Open does: the session's working directory
@@ -406,7 +424,29 @@ private:
         CDbRecord* child = nullptr;
     };
 
+    // One row's state from before the first change a write group made to it,
+    // so that a failed exchange can put the table back as it was. The engine
+    // keeps everything in its open transaction until the group commits.
+    struct UndoEntry {
+        enum Kind { Appended, Modified, Deleted } kind;
+        std::int64_t rowId = 0;
+        std::vector<std::uint8_t> image;        // the row after (Appended) or before the change
+        std::vector<std::vector<std::uint8_t>> memos; // contents of each memo field before the change
+    };
+
+    bool Check(DbiResult result);
     bool AddField(const FieldBinding& binding);
+    // Journal of the current write group: before a modify or delete of the
+    // current row, after an append or insert.
+    bool JournalBeforeChange(UndoEntry::Kind kind);
+    bool JournalAppended();
+    UndoEntry* FindUndo(std::int64_t rowId);
+    bool ReadMemos(std::uint8_t* record, std::vector<std::vector<std::uint8_t>>& memos);
+    bool WriteMemos(std::uint8_t* record, const std::vector<std::vector<std::uint8_t>>& memos);
+    bool LocateRow(const UndoEntry& entry, std::uint8_t* scratch);
+    bool UndoEntryChange(const UndoEntry& entry, std::uint8_t* scratch);
+    bool Undo();
+    std::vector<int> MemoFieldNumbers() const;
     bool Overflow(const char* list, int capacity);
 
     // Gets or puts one bound value by its type code.
@@ -415,7 +455,7 @@ private:
 
     // The field's descriptor when the cursor is open, `value` is set and the
     // field exists; null otherwise.
-    const FLDDesc* CheckedField(int field, const void* value) const;
+    const DbiFieldDesc* CheckedField(int field, const void* value) const;
     bool GetRaw(int field, void* destination);
     bool PutRaw(int field, const void* source);
     bool GetInt32(int field, std::int32_t* value);
@@ -450,16 +490,18 @@ private:
     std::string m_directory = ".";
     std::string m_fileName;
 
-    hDBIDb m_database = nullptr;
-    hDBICur m_cursor = nullptr;
+    DbiDatabaseHandle m_database = nullptr;
+    DbiCursorHandle m_cursor = nullptr;
     std::unique_ptr<std::uint8_t[]> m_recordBuffer;
     std::size_t m_recordSize = 0;
-    std::vector<FLDDesc> m_fieldDescs;
+    std::vector<DbiFieldDesc> m_fieldDescs;
     int m_fieldCount = 0;
     std::size_t m_bookmarkSize = 0;
-    hDBIFilter m_filter = nullptr;
+    DbiFilterHandle m_filter = nullptr;
     int m_writeGroupDepth = 0;
     bool m_writeGroupFailed = false;
+    std::vector<UndoEntry> m_undo;
+    DbiResult m_lastResult = 0;
 };
 
 // --- Templates --------------------------------------------------------------
