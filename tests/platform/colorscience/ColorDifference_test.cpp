@@ -18,9 +18,9 @@ struct CmcRow {
 
 // Published and hand-computed CMC(l:c) values.
 const CmcRow kCmcRows[] = {
-    // The worked example of the colour-science reference implementation (reference first there):
-    // (100, 21.57210357, 272.22819350) against (100, 426.67945353, 72.39590835) is 172.70477129
-    // for 2:1 and, the lightness being equal, for 1:1 too.
+    // A published worked example: reference (100, 21.57210357, 272.22819350), sample
+    // (100, 426.67945353, 72.39590835), 172.70477129 for 2:1 and, the lightness being equal,
+    // for 1:1 too.
     {"published pair 2:1", {100.0, 21.57210357, 272.22819350}, {100.0, 426.67945353, 72.39590835}, 2.0, 1.0,
      172.70477129},
     {"published pair 1:1", {100.0, 21.57210357, 272.22819350}, {100.0, 426.67945353, 72.39590835}, 1.0, 1.0,
