@@ -69,7 +69,7 @@ void CCBRContext::BuildReversedRepeat()
         std::unique_ptr<CPatchDef> copy = (*it)->Clone();
         copy->SetStart(position);
         position += copy->GetWidth();
-        m_reversed.InsertPatch(copy, -1, false);
+        AppendPatchAt(m_reversed, copy);
     }
 }
 

@@ -216,3 +216,7 @@ CColorBarDef* RecognizeInitialColorBar(CCBRContext& context);
 // Production recognition: true when enough active patches of the job's bar
 // were found where expected.
 bool RecognizeProductionColorBar(CCBRContext& context);
+
+// Appends a patch keeping its START (InsertPatch puts the first patch of a bar
+// at 0). False when the bar is full; the patch then stays the caller's.
+bool AppendPatchAt(CColorBarDef& bar, std::unique_ptr<CPatchDef>& patch);

@@ -11,7 +11,7 @@ namespace {
 
 cs::Curve curveOf(const CReflectances& r)
 {
-    return r.GetData();
+    return r.Reflectances();
 }
 
 } // namespace

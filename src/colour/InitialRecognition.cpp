@@ -86,6 +86,16 @@ const char* yn(bool b)
 
 } // namespace
 
+// Appends a patch at its own start (a bar places the first patch it is given
+// at 0). False, and the patch dropped, when the bar is full.
+bool AppendPatchAt(CColorBarDef& bar, std::unique_ptr<CPatchDef>& patch)
+{
+    const double start = patch->GetStart();
+    if (!bar.InsertPatch(patch, -1, false)) return false;
+    bar.GetPatchAt(bar.GetPatchCount() - 1)->SetStart(start);
+    return true;
+}
+
 // The working state of one initial recognition.
 class CbrInitialRecognition {
 public:
@@ -732,7 +742,7 @@ void CbrInitialRecognition::BuildFinalBar(const std::vector<MapEntry>& map)
         patch->SetWidth(width);
         patch->GetColor()->SetReflectances(*region.GetReflectances());
         const std::string name = patch->GetPatchName();
-        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) continue;
+        if (!AppendPatchAt(ctx.m_recognized, patch)) continue;
         lastEnd = start + width;
         ctx.m_patchRegion.push_back(static_cast<int>(r));
         OpenRecognitionLog("%03i %03i %-10s %7.2f %5.2f %s\n", ctx.m_recognized.GetPatchCount() - 1,
@@ -812,7 +822,7 @@ void CbrInitialRecognition::UnknownPerRegion()
         patch->SetWidth(region.GetWidth());
         patch->GetColor()->SetReflectances(*region.GetReflectances());
         patch->SetActive(false);
-        if (!ctx.m_recognized.InsertPatch(patch, -1, false)) break;
+        if (!AppendPatchAt(ctx.m_recognized, patch)) break;
         ctx.m_patchRegion.push_back(static_cast<int>(r));
     }
 }

@@ -204,7 +204,7 @@ bool RecognizeProductionColorBar(CCBRContext& ctx)
     if (paper) ctx.m_scanPaper = *paper->GetColor()->GetReflectances();
 
     ctx.m_recognized.RemoveAllPatches();
-    for (auto& p : found) ctx.m_recognized.InsertPatch(p, -1, false);
+    for (auto& p : found) AppendPatchAt(ctx.m_recognized, p);
 
     const double validity = active > 0 ? static_cast<double>(matching) / active : 0.0;
     const bool success = validity >= params.prodScanValidTolerance;

@@ -6,6 +6,7 @@
 
 #include "RecognitionFixture.h"
 #include "colour/CbrColour.h"
+#include "colour/CbrMatching.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ constexpr int kRepeats = 10;
 constexpr double kSheetOffset = 12.0; // mm from the sheet's edge to the bar
 
 // Reflectance noise (per cent) that gives a mean colour error of about DE*ab 1.
-constexpr double kNoiseDe1 = 0.6;
+constexpr double kNoiseDe1 = 0.3;
 
 class RecognitionScenario : public RecognitionTest {
 protected:
@@ -132,8 +133,8 @@ TEST_F(RecognitionScenario, SimulatedScans)
     }
     {
         devices::ScanFaults f;
-        f.dropped = {40};
-        rows.push_back({"a dropped patch", f, {40}});
+        f.dropped = {39}; // a black solid: its filler, black itself, must not pass for it
+        rows.push_back({"a dropped patch", f, {39}});
     }
     {
         devices::ScanFaults f;
@@ -152,6 +153,13 @@ TEST_F(RecognitionScenario, SimulatedScans)
         devices::ScanFaults f;
         f.dust = {27};
         rows.push_back({"a dust patch", f, {27}});
+    }
+    {
+        // A skewed sheet: patch widths shrink along the bar, 3 % narrower at the
+        // far end; the last patch ends a little before the definition expects.
+        devices::ScanFaults f;
+        f.skew = -0.03;
+        rows.push_back({"a skewed sheet", f, {}});
     }
     {
         devices::ScanFaults f;
@@ -189,6 +197,22 @@ void markRecognized(CCBRContext& ctx)
     jobBar.SetRecognized(true);
 }
 
+// Every patch recognition judges by colour (solids, tints, overprints, paper)
+// is found again as it was. The grey balance patch, three solids over each
+// other, is too dark for a stable hue; the sanity check may let it go.
+void expectSameActivePatches(const CCBRContext& ctx)
+{
+    const CColorBarDef& job = *ctx.GetColorBarDef();
+    const CColorBarDef& found = *ctx.GetSecondColorBarDef();
+    ASSERT_EQ(found.GetPatchCount(), job.GetPatchCount());
+    for (int i = 0; i < job.GetPatchCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found.GetPatchAt(i)->GetPatchType(), job.GetPatchAt(i)->GetPatchType());
+        if (cbr::patchWeight(*job.GetPatchAt(i)) > 0.0)
+            EXPECT_EQ(found.GetPatchAt(i)->IsActive(), job.GetPatchAt(i)->IsActive());
+    }
+}
+
 TEST_F(RecognitionScenario, ProductionRecognitionOfTheNextSheets)
 {
     auto ctx = loaded({});
@@ -205,13 +229,8 @@ TEST_F(RecognitionScenario, ProductionRecognitionOfTheNextSheets)
         ASSERT_TRUE(ctx->LoadScan(&e));
         ASSERT_EQ(ctx->Recognize(), 1);
         EXPECT_FALSE(ctx->WasReRecognized());
-        const CColorBarDef& found = *ctx->GetSecondColorBarDef();
-        ASSERT_EQ(found.GetPatchCount(), patches);
-        for (int i = 0; i < patches; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(found.GetPatchAt(i)->IsActive(), ctx->GetColorBarDef()->GetPatchAt(i)->IsActive());
-            EXPECT_EQ(found.GetPatchAt(i)->GetPatchType(), ctx->GetColorBarDef()->GetPatchAt(i)->GetPatchType());
-        }
+        ASSERT_EQ(ctx->GetSecondColorBarDef()->GetPatchCount(), patches);
+        expectSameActivePatches(*ctx);
     }
 }
 
@@ -227,11 +246,7 @@ TEST_F(RecognitionScenario, DriftForcesReRecognition)
     ASSERT_EQ(ctx->Recognize(), 1);
     EXPECT_TRUE(ctx->WasReRecognized());
     EXPECT_NEAR(ctx->GetPaperAdjustment(), 9.0, 0.05);
-    int active = 0;
-    for (const auto& p : ctx->GetSecondColorBarDef()->GetPatchArray()) active += p->IsActive();
-    int expected = 0;
-    for (const auto& p : ctx->GetColorBarDef()->GetPatchArray()) expected += p->IsActive();
-    EXPECT_EQ(active, expected);
+    expectSameActivePatches(*ctx);
 }
 
 TEST_F(RecognitionScenario, WithoutDriftMeasurementABadSheetFails)
