@@ -3,6 +3,7 @@
 #include "colour/CbrColour.h"
 #include "colour/CbrParameters.h"
 #include "colour/RecognitionLog.h"
+#include "data/DbTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,44 @@ CCBRContext& CCBRContext::operator=(const CCBRContext& other)
     m_reRecognition = other.m_reRecognition;
     m_foundLock = other.m_foundLock;
     return *this;
+}
+
+namespace {
+
+constexpr int kFieldLinkId = 0;
+constexpr int kFieldNumber = 1;
+constexpr int kFieldUniqueId = 2;
+constexpr int kFieldCbarNumber = 3;
+constexpr int kFieldProfile = 5;
+constexpr int kFieldProfileSize = 6;
+constexpr int kFieldMaxScanTime = 7;
+
+} // namespace
+
+// PROFILE is 255 raw bytes, which no binder of the table knows: it is put into
+// the row buffer before the exchange writes it, and taken from the buffer after
+// the exchange has read the row. VALID (field 4) is left as the table holds it.
+bool CCBRContext::BindFields(CDbTable& table)
+{
+    table.BindLinkKey(kFieldLinkId, &m_linkId);
+    table.BindIntKey(kFieldNumber, &m_number);
+    table.BindAutoIncKey(kFieldUniqueId, &m_uniqueId);
+    table.BindInt(kFieldCbarNumber, &m_cbarNumber);
+    table.BindInt(kFieldProfileSize, &m_profileSize);
+    table.BindInt(kFieldMaxScanTime, &m_maxScanTimeField);
+
+    const bool deleting = (m_flags & DbFlag::Delete) != 0;
+    if (m_mode == DbMode::Write && !deleting) {
+        m_maxScanTimeField = m_maxScanTime;
+        if (!table.PutBytesField(kFieldProfile, m_profile)) return false;
+    }
+    if (!CDbRecord::BindFields(table)) return false;
+    if (m_mode == DbMode::Read && !deleting) {
+        if (!table.GetBytesField(kFieldProfile, m_profile)) return false;
+        m_profileSize = std::clamp(m_profileSize, 0, kProfileCapacity);
+        m_maxScanTime = static_cast<std::uint16_t>(m_maxScanTimeField);
+    }
+    return true;
 }
 
 CColorBarDef* CCBRContext::SetColorBarDef(const CColorBarDef& bar)
