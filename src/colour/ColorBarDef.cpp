@@ -72,7 +72,10 @@ bool CColorBarDef::BindFields(CDbTable& table)
     table.BindInt(10, &m_flopped);
     table.BindInt(11, &m_offDuringMakeready);
     m_patchCount = static_cast<std::int32_t>(m_patches.size());
-    table.AddDetailArray(std::make_unique<CPatchTable>(), &m_uniqueId, &m_patchCount, m_patches);
+    // The patches lie beside the bars, in PATCH.DB of the same folder.
+    auto patches = std::make_unique<CPatchTable>();
+    patches->OpenIn(table.GetDirectory(), {}, m_flags);
+    table.AddDetailArray(std::move(patches), &m_uniqueId, &m_patchCount, m_patches);
     return CDbRecord::BindFields(table);
 }
 

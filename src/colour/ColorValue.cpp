@@ -3,7 +3,8 @@
 #include "app/App.h"
 #include "app/StringEx.h"
 #include "colour/StdReflRecord.h"
-#include "data/DbCursor.h"
+#include "data/DbRecord.h"
+#include "data/StdReflTable.h"
 #include "platform/colorscience/ColorScience.h"
 #include "platform/system/Paths.h"
 
