@@ -129,8 +129,34 @@ void BM_ProductionRecognition(benchmark::State& state)
     if (ctx->WasReRecognized()) state.SkipWithError("needed a drift re-recognition");
 }
 
+// A scan of another bar (orange, green, violet and grey solids and tints, no
+// paper patches): no lock anywhere, so the whole search runs before giving up.
+void BM_InitialRecognitionWithoutLock(benchmark::State& state)
+{
+    devices::SimulatedJob foreign;
+    for (const char* n : {"10 Orange", "13 Spot Green", "12 Violet", "16 Light Gray"}) {
+        const CReflectances r = spectrum(n);
+        devices::Spectrum s{};
+        for (int i = 0; i < 31; ++i) s[static_cast<std::size_t>(i)] = r.GetAt(i) / 100.0;
+        foreign.inks.push_back(s);
+    }
+    for (int i = 0; i < 31; ++i) foreign.paper[static_cast<std::size_t>(i)] = setup().paper.GetAt(i) / 100.0;
+    for (int k = 0; k < state.range(0); ++k) {
+        const int ink = k % 7 < 3 ? k % 7 : (k % 7 < 6 ? k % 7 - 3 : 3);
+        foreign.bar.push_back({{{ink, k % 7 >= 3 && k % 7 < 6 ? 50.0 : 100.0}}, 5.0});
+    }
+    devices::ScanSimulator sim(foreign, devices::PressCondition{}, 7);
+    auto ctx = setup().context();
+    CPelmoMeasureEvent event(sweep(sim));
+    ctx->LoadScan(&event);
+    int result = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(result = ctx->Recognize());
+    if (result != 0) state.SkipWithError("a foreign bar was taken for the job's");
+}
+
 BENCHMARK(BM_RegionBuilding)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitialRecognition)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductionRecognition)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitialRecognitionWithoutLock)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace

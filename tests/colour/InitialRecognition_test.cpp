@@ -204,6 +204,36 @@ TEST_F(InitialRecognitionTest, AGivenLockIsLaidDownWithoutASearch)
     EXPECT_EQ(context->GetSecondColorBarDef()->GetPatchCount(), 8);
 }
 
+TEST_F(InitialRecognitionTest, TheLogHoldsTheLatestInitialRecognitionAndWhatFollowed)
+{
+    ASSERT_TRUE(GetApp()->WriteProfileString("CBR", "Log", dir.file("cbr.log")));
+    setUpBar({{kPatchSolid, 0}, {kPatchSolid, 1}, {kPatchSolid, 2}, {kPatchSolid, 3}});
+    scan({K(), C(), M(), Y()});
+    ASSERT_EQ(context->Recognize(), 1);
+    scan({K(), C(), M(), Y(), K(), C(), M(), Y()});
+    ASSERT_EQ(context->Recognize(), 1);
+    const std::string log = testsupport::readFile(dir.file("cbr.log"));
+    // Deleted when initial recognition began: no "opened" line, one recognition.
+    EXPECT_EQ(log.rfind("\n\nRecognizeColorBar\n\nContext Parameters\n", 0), 0u) << log.substr(0, 200);
+    EXPECT_EQ(log.find("RecognizeColorBar\n", 10), std::string::npos);
+    for (const char* line : {"Max. Gap              =   3.00 mm.\n", "Minimum Patch Size    =   5.00 mm.\n",
+                             "000      Solid  5.00 Black\n", "lock acquired:\n", "Phase 3: Laydown repeats",
+                             "   8 active repeat patches    (100.00%)\n", "RecognizeInitialColorBar ends - "}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(log.find(line), std::string::npos);
+    }
+
+    // Production recognition follows in the same log.
+    *context->GetColorBarDef() = *context->GetSecondColorBarDef();
+    context->GetColorBarDef()->SetRecognized(true);
+    ASSERT_EQ(context->Recognize(), 1);
+    const std::string more = testsupport::readFile(dir.file("cbr.log"));
+    EXPECT_EQ(more.rfind(log, 0), 0u);
+    EXPECT_NE(more.find("Validity of 1.000000 found (8 of 8 active), Tolerance is set at 0.900000, recoginition is "
+                        "Successful\n"),
+              std::string::npos);
+}
+
 TEST_F(InitialRecognitionTest, InvalidContexts)
 {
     context = job.context(); // no bar
