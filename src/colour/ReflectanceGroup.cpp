@@ -2,6 +2,7 @@
 
 #include "colour/CbrColour.h"
 
+#include <algorithm>
 #include <new>
 
 const CReflectances* CReflectanceGroup::GetMember(int index) const
@@ -15,7 +16,7 @@ bool CReflectanceGroup::Add(const CReflectances& reflectances)
     std::unique_ptr<CReflectances> member;
     try {
         member = std::make_unique<CReflectances>(reflectances);
-        m_members.reserve(m_members.size() + 1);
+        if (m_members.size() == m_members.capacity()) m_members.reserve(std::max<std::size_t>(4, 2 * m_members.size()));
     } catch (const std::bad_alloc&) {
         return false; // the group is as it was
     }
