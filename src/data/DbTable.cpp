@@ -251,7 +251,7 @@ bool CDbTable::AppendOrUpdate()
     }
     if (!Check(appended))
         return false;
-    return GetRecord() && JournalAppended();
+    return GetRecord() && JournalAppended(m_recordBuffer.get());
 }
 
 bool CDbTable::UpdateOrAppend()
@@ -260,7 +260,8 @@ bool CDbTable::UpdateOrAppend()
         return false;
     if (SeekKey())
         return ModifyRecord() && GetRecord();
-    return Check(DbiAppendRecord(m_cursor, m_recordBuffer.get())) && GetRecord() && JournalAppended();
+    return Check(DbiAppendRecord(m_cursor, m_recordBuffer.get())) && GetRecord() &&
+           JournalAppended(m_recordBuffer.get());
 }
 
 bool CDbTable::DeleteRecord()
@@ -281,7 +282,10 @@ bool CDbTable::InsertRecord()
 {
     if (m_cursor == nullptr || !Check(DbiInsertRecord(m_cursor, dbi::lockNone, m_recordBuffer.get())))
         return false;
-    return JournalAppended();
+    if (m_writeGroupDepth == 0)
+        return true;
+    std::vector<std::uint8_t> inserted(m_recordSize);
+    return Check(DbiGetRecord(m_cursor, dbi::lockNone, inserted.data(), nullptr)) && JournalAppended(inserted.data());
 }
 
 bool CDbTable::SaveChanges()
@@ -427,15 +431,13 @@ bool CDbTable::JournalBeforeChange(UndoEntry::Kind kind)
     return true;
 }
 
-bool CDbTable::JournalAppended()
+// `row` is the added row as just read back from the table.
+bool CDbTable::JournalAppended(const std::uint8_t* row)
 {
     if (m_writeGroupDepth == 0)
         return true;
-    std::vector<std::uint8_t> after(m_recordSize);
-    if (!Check(DbiGetRecord(m_cursor, dbi::lockNone, after.data(), nullptr)))
-        return false;
-    const std::int64_t rowId = RowIdOf(after.data());
-    m_undo.push_back(UndoEntry{UndoEntry::Appended, rowId, std::move(after), {}});
+    std::vector<std::uint8_t> after(row, row + m_recordSize);
+    m_undo.push_back(UndoEntry{UndoEntry::Appended, RowIdOf(row), std::move(after), {}});
     return true;
 }
 
