@@ -106,6 +106,11 @@ bool CDbTable::OpenCursor(CDbSession& session, const std::string& fileName, cons
 
 bool CDbTable::Close()
 {
+    // A table closed inside a write group drops the group's writes.
+    if (m_writeGroupDepth > 0) {
+        Undo();
+        m_undo.clear();
+    }
     if (m_cursor != nullptr) {
         if (m_filter != nullptr) {
             DbiDeactivateFilter(m_cursor, m_filter);
@@ -1070,7 +1075,7 @@ bool CDbTable::Upgrade(const std::string& /*version*/)
 
 bool CDbTable::OpenTable()
 {
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     return session.SetDirectory(m_directory) && OpenCursor(session, m_fileName, kDriverType);
 }
 
@@ -1100,7 +1105,7 @@ bool CDbTable::CreateTable(std::span<const CDbFieldSpec> fields, const CDbIndexS
     if (fields.empty() || fields.size() > dbi::maxFields || index.keyFields.empty() ||
         index.keyFields.size() > dbi::maxIndexFields)
         return false;
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     if (!session.SetDirectory(m_directory))
         return false;
 
@@ -1144,7 +1149,7 @@ int CDbTable::ReadStoredFieldCount()
 bool CDbTable::RestructureTo(std::span<const CDbFieldSpec> fields, int keptFields)
 {
     Close();
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     if (!OpenTable())
         return false;
     const std::vector<DbiFieldDesc> stored = m_fieldDescs;
