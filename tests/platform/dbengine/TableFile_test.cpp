@@ -180,7 +180,7 @@ TEST_F(TableFileTest, RestructureKeepsDataAddsAtTheEndAndResizes)
     while (t.next() == dbi::ok) {
         std::int32_t key = t.getInt(1);
         keys.push_back(key);
-        EXPECT_EQ(t.getString(2), "n" + std::to_string(key));
+        EXPECT_EQ(t.getString(2), std::string("n").append(std::to_string(key)));
         EXPECT_EQ(t.getDouble(3), key / 2.0);
         EXPECT_EQ(t.getInt(5), 0);
         EXPECT_EQ(t.getString(6), "");
