@@ -387,7 +387,8 @@ KORVEX_DBI_LINKAGE DbiResult DbiAddIndex(DbiDatabaseHandle database, DbiCursorHa
 KORVEX_DBI_LINKAGE DbiResult DbiEmptyTable(DbiDatabaseHandle database, DbiCursorHandle cursor, const char* tableName,
                                            const char* driverType);
 // The cursor starts before the first row of the named index (indexName, else
-// indexId; no name and id 0: the primary index).
+// indexId; no name and id 0: the primary index, else the first index, else the
+// order in which rows were added).
 KORVEX_DBI_LINKAGE DbiResult DbiOpenTable(DbiDatabaseHandle database, const char* tableName, const char* driverType,
                                           const char* indexName, const char* indexTag, std::uint16_t indexId,
                                           std::uint16_t openMode, std::uint16_t shareMode, std::uint16_t xltMode,
@@ -405,7 +406,8 @@ KORVEX_DBI_LINKAGE DbiResult DbiGetNextRecord(DbiCursorHandle cursor, std::uint1
                                               DbiRecordProps* props);
 KORVEX_DBI_LINKAGE DbiResult DbiGetPriorRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record,
                                                DbiRecordProps* props);
-// The current row, read again from the file.
+// The current row as it is in the file now (changes through other cursors and
+// other processes included).
 KORVEX_DBI_LINKAGE DbiResult DbiGetRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record,
                                           DbiRecordProps* props);
 // The row offset rows after (negative: before) the current position; 0 is DbiGetRecord.
