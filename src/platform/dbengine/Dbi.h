@@ -62,7 +62,8 @@
 // A zeroed buffer holds the empty value of every field (0, "", zero bytes).
 // A field is blank when all its bytes are zero (DbiGetField's blank flag).
 // Stored rows never hold absent values: a blank field is stored as its empty
-// value, and a field added by a restructure starts empty in every row.
+// value, and a field added by a restructure starts empty in every row. Doubles
+// are kept bit for bit, infinities included; any NaN comes back as the quiet NaN.
 //
 // Auto-increment: a fldInt32 field with subAutoInc receives the next number of
 // the table when a row is appended or inserted with 0 in it; a non-zero value is
