@@ -102,23 +102,42 @@ constexpr unsigned lowMask(unsigned bits) { return (1u << bits) - 1; }
 //
 // The window holds the dictionary behind the current position, the current
 // input block and the look-ahead that the longest match and the deferred match
-// one position later need. Every position is entered in a hash chain keyed by
-// its first two bytes; chains hold window positions, shifted down whenever the
-// window slides.
+// one position later need; it slides down in steps of 256 bytes.
+//
+// Two kinds of hash chain find earlier occurrences:
+//   - every position is entered in a chain keyed by its first three bytes; it
+//     finds the copies of 3 bytes and more. Chains hold window positions and
+//     are shifted down with the window.
+//   - every position is also entered in a chain keyed by its first two bytes
+//     that reaches back only 256 bytes (the farthest a 2-byte copy may go); it
+//     finds the nearest 2-byte copy when there is no longer one. Its links are
+//     distances kept by position modulo 256, which the 256-byte slide steps
+//     leave in place.
+// Both chains run from the newest position to the oldest, so only a strictly
+// longer candidate replaces the best: among equal lengths the nearest wins.
+// The 3-byte walk stops after kMaxCandidates candidates; on job tables (long
+// runs and repeated records put thousands of positions on one chain) that keeps
+// the compressor fast for a fraction of a percent in size.
 
 constexpr unsigned kInputBlock = 4096;
 constexpr unsigned kLookahead = kMaxMatch + 1;
-constexpr unsigned kWindowSize = kMaxDictionary + kInputBlock + kLookahead;
-constexpr unsigned kHashSize = 4 * 255 + 5 * 255 + 1;
+constexpr unsigned kSlideStep = 256;
+constexpr unsigned kWindowSize = kMaxDictionary + (kSlideStep - 1) + kInputBlock + kLookahead;
+constexpr unsigned kHash3Bits = 13;
+constexpr unsigned kHash2Bits = 10; // its chain is at most 256 long anyway
 constexpr std::uint16_t kNoPosition = 0xFFFF;
 constexpr unsigned kOutputBlock = 2048;
-constexpr unsigned kDeferBelow = 8; // a shorter match is weighed against the one a byte later
+constexpr unsigned kDeferBelow = 8;       // a shorter match is weighed against the one a byte later
+constexpr unsigned kMaxCandidates = 96;   // 3-byte chain entries examined per position
 static_assert(kWindowSize < kNoPosition);
+static_assert(kMaxShortDistance == kSlideStep);
 
 struct ImplodeState {
     std::uint8_t window[kWindowSize];
-    std::uint16_t head[kHashSize];  // newest position of each hash key
-    std::uint16_t prev[kWindowSize]; // the next older position with the same key
+    std::uint16_t head3[1u << kHash3Bits]; // newest position of each 3-byte key
+    std::uint16_t prev3[kWindowSize]; // the next older position with the same 3-byte key
+    std::uint16_t head2[1u << kHash2Bits]; // newest position of each 2-byte key
+    std::uint16_t back2[kSlideStep];  // by position % 256: distance to the next older one, 0 none
     std::uint8_t out[kOutputBlock + 8];
 };
 
@@ -133,7 +152,8 @@ public:
         : s_(state), read_(read), write_(write), param_(param), dictionaryBits_(dictionaryBits),
           dictionarySize_(64u << dictionaryBits)
     {
-        std::fill(std::begin(s_.head), std::end(s_.head), kNoPosition);
+        std::fill(std::begin(s_.head3), std::end(s_.head3), kNoPosition);
+        std::fill(std::begin(s_.head2), std::end(s_.head2), kNoPosition);
     }
 
     void run(unsigned literalMode)
@@ -192,31 +212,47 @@ private:
         }
     }
 
-    // Drops everything older than one dictionary behind the current position.
+    // Drops what lies more than one dictionary behind the current position,
+    // in whole slide steps.
     void slide()
     {
-        assert(position_ > dictionarySize_);
-        const unsigned shift = position_ - dictionarySize_;
+        const unsigned shift = (position_ - dictionarySize_) / kSlideStep * kSlideStep;
+        assert(position_ >= dictionarySize_ + kSlideStep && shift > 0);
         std::memmove(s_.window, s_.window + shift, available_ - shift);
         auto moved = [shift](std::uint16_t p) -> std::uint16_t {
             return (p == kNoPosition || p < shift) ? kNoPosition : static_cast<std::uint16_t>(p - shift);
         };
-        for (auto& h : s_.head) h = moved(h);
-        for (unsigned i = 0; i + shift < position_; ++i) s_.prev[i] = moved(s_.prev[i + shift]);
+        for (auto& h : s_.head3) h = moved(h);
+        for (auto& h : s_.head2) h = moved(h);
+        for (unsigned i = 0; i + shift < position_; ++i) s_.prev3[i] = moved(s_.prev3[i + shift]);
         position_ -= shift;
         available_ -= shift;
     }
 
-    unsigned hashAt(unsigned p) const { return 4u * s_.window[p] + 5u * s_.window[p + 1]; }
+    unsigned hash2(unsigned p) const
+    {
+        return ((s_.window[p] << 8 | s_.window[p + 1]) * 0x9E3779B1u) >> (32 - kHash2Bits);
+    }
+    unsigned hash3(unsigned p) const
+    {
+        return ((s_.window[p] << 16 | s_.window[p + 1] << 8 | s_.window[p + 2]) * 0x9E3779B1u) >> (32 - kHash3Bits);
+    }
 
     void insert(unsigned p)
     {
+        std::uint16_t& back = s_.back2[p % kSlideStep];
+        back = 0;
         if (p + 1 < available_) {
-            const unsigned h = hashAt(p);
-            s_.prev[p] = s_.head[h];
-            s_.head[h] = static_cast<std::uint16_t>(p);
+            std::uint16_t& head = s_.head2[hash2(p)];
+            if (head != kNoPosition && p - head <= kMaxShortDistance) back = static_cast<std::uint16_t>(p - head);
+            head = static_cast<std::uint16_t>(p);
+        }
+        if (p + 2 < available_) {
+            std::uint16_t& head = s_.head3[hash3(p)];
+            s_.prev3[p] = head;
+            head = static_cast<std::uint16_t>(p);
         } else {
-            s_.prev[p] = kNoPosition; // the last byte of the input starts no match
+            s_.prev3[p] = kNoPosition; // the last two bytes of the input start no longer copy
         }
     }
 
@@ -242,25 +278,40 @@ private:
     }
 
     // The longest earlier match within the dictionary, the nearest among equals.
-    // Chains run from the newest position to the oldest, so only a strictly
-    // longer candidate replaces the best so far.
+    // Positions below p are in the chains, p itself and later ones are not.
     Match longestMatch(unsigned p) const
     {
         Match best;
         const unsigned limit = std::min(kMaxMatch, available_ - p);
         if (limit < kMinMatch) return best;
-        const unsigned oldest = p > dictionarySize_ ? p - dictionarySize_ : 0;
-        unsigned bestLength = kMinMatch - 1;
         const std::uint8_t* here = s_.window + p;
-        for (unsigned c = s_.head[hashAt(p)]; c != kNoPosition && c >= oldest; c = s_.prev[c]) {
-            const std::uint8_t* there = s_.window + c;
-            if (there[bestLength] != here[bestLength] || there[0] != here[0] || there[1] != here[1]) continue;
-            const unsigned length = commonLength(c, p, limit);
-            if (length <= bestLength) continue;
-            if (length == kMinMatch && p - c > kMaxShortDistance) continue;
-            bestLength = length;
-            best = {length, p - c};
-            if (length == limit) break;
+
+        if (limit > kMinMatch) {
+            const unsigned oldest = p > dictionarySize_ ? p - dictionarySize_ : 0;
+            unsigned bestLength = kMinMatch;
+            unsigned budget = kMaxCandidates;
+            for (unsigned c = s_.head3[hash3(p)]; c != kNoPosition && c >= oldest && budget; c = s_.prev3[c], --budget) {
+                const std::uint8_t* there = s_.window + c;
+                if (there[bestLength] != here[bestLength] || there[0] != here[0] || there[1] != here[1] ||
+                    there[2] != here[2])
+                    continue;
+                const unsigned length = commonLength(c, p, limit);
+                if (length <= bestLength) continue;
+                bestLength = length;
+                best = {length, p - c};
+                if (length == limit) break;
+            }
+            if (best.length) return best;
+        }
+
+        // No copy of three or more: the nearest 2-byte one within 256 bytes.
+        unsigned c = s_.head2[hash2(p)];
+        if (c == kNoPosition) return best;
+        while (p - c <= kMaxShortDistance) {
+            if (s_.window[c] == here[0] && s_.window[c + 1] == here[1]) return {kMinMatch, p - c};
+            const unsigned back = s_.back2[c % kSlideStep];
+            if (back == 0 || back > c) break;
+            c -= back;
         }
         return best;
     }

@@ -217,6 +217,60 @@ TEST(ImplodeStream, LongRunUsesCopiesOfTheLongestLength)
     EXPECT_EQ(explode(expected).bytes, run);
 }
 
+TEST(ImplodeStream, MatchRules)
+{
+    // Each expected stream is worked out by hand from the rules: the longest
+    // earlier match wins, the nearest among equals; a 2-byte copy reaches back
+    // at most 256 bytes; a match under 8 bytes yields to a longer one a byte later.
+    struct Row {
+        const char* name;
+        Bytes input;
+        Bytes expected;
+    };
+    std::vector<Row> rows;
+    {
+        // "xy", the 254 other byte values in order (no pair repeats), "xy" again at distance 256.
+        Bytes input = text("xy");
+        for (int v = 0; v < 256; ++v)
+            if (v != 'x' && v != 'y') input.push_back(static_cast<std::uint8_t>(v));
+        StreamBuilder b(0, 4);
+        for (std::uint8_t byte : input) b.literal(byte);
+        input.push_back('x');
+        input.push_back('y');
+        // Length 2: index 0 (3 bits 0x05); distance - 1 = 255: code 63 (8 bits 0x00), two plain bits 3.
+        rows.push_back({"2-byte copy at distance 256", input, b.length(3, 0x05).distance(8, 0x00, 2, 3).end().done()});
+
+        // One byte more in between and the pair is out of reach: literals.
+        Bytes farther(input.begin(), input.end() - 2);
+        farther.push_back(0x00);
+        StreamBuilder f(0, 4);
+        for (std::uint8_t byte : farther) f.literal(byte);
+        farther.push_back('x');
+        farther.push_back('y');
+        rows.push_back({"2-byte copy at distance 257", farther, f.literal('x').literal('y').end().done()});
+    }
+    // "abcd" at distances 5 and 10 from the last one: the nearer wins. Copy of 4:
+    // index 2 (3 bits 0x01); distance - 1 = 4: code 0 (2 bits 0x03), four plain bits 4.
+    rows.push_back({"nearest among equals", text("abcdQabcdRabcd"),
+                    StreamBuilder(0, 4).literal('a').literal('b').literal('c').literal('d').literal('Q')
+                        .length(3, 0x01).distance(2, 0x03, 4, 4).literal('R')
+                        .length(3, 0x01).distance(2, 0x03, 4, 4).end().done()});
+    // At 7 "abc" (3, distance 7) beats the 2 found a byte later. At 10 "Qabc"
+    // (4, distance 4) yields to "abcdef" (6, distance 11) one byte later.
+    // Copy of 3: index 1 (2 bits 0x03); copy of 6: index 4 (4 bits 0x0A).
+    rows.push_back({"longest wins and a longer match a byte later is taken", text("abcdefQabcQabcdefR"),
+                    StreamBuilder(0, 4).literal('a').literal('b').literal('c').literal('d').literal('e')
+                        .literal('f').literal('Q').length(2, 0x03).distance(2, 0x03, 4, 6).literal('Q')
+                        .length(4, 0x0A).distance(2, 0x03, 4, 10).literal('R').end().done()});
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Coded packed = implode(row.input, 1024);
+        EXPECT_EQ(packed.bytes, row.expected);
+        EXPECT_TRUE(explode(row.expected).bytes == row.input);
+    }
+}
+
 TEST(ExplodeStream, DecodesHandBuiltCopies)
 {
     struct Row {
@@ -538,8 +592,8 @@ TEST(ExplodeHostile, SeededRandomAndMutatedStreams)
             break;
         }
         case 2: { // a valid stream cut short, with garbage after the cut
-            stream = streams[rng() % streams.size()];
-            stream.resize(rng() % stream.size());
+            const Bytes& whole = streams[rng() % streams.size()];
+            stream.assign(whole.begin(), whole.begin() + static_cast<long>(rng() % whole.size()));
             const Bytes tail = randomBytes(rng() % 40, static_cast<unsigned>(rng()));
             stream.insert(stream.end(), tail.begin(), tail.end());
             break;
