@@ -36,6 +36,9 @@ bool hasKey(const std::string& file, std::string_view section, std::string_view 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
+// Creates an empty section when the file has none of that name.
+bool createSection(const std::string& file, std::string_view section);
+
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
 bool deleteSection(const std::string& file, std::string_view section);
 
