@@ -313,14 +313,10 @@ bool CJobArchive::Backup(const std::string& fileList, const std::string& archive
     ShowAction(kBackingUp, "", VolumeName(m_volumeNumber));
     bool ok = BackupFiles(fileList);
     m_source.reset();
-    if (m_volume) {
-        // A failed backup leaves the volume as far as it got.
-        const bool closed = m_volume->truncate(m_pieceEndPosition) && m_volume->close();
-        m_volume.reset();
-        if (ok && !closed) {
-            Fail(DisketteMode::CreateFailed);
-            ok = false;
-        }
+    // A failed backup leaves the volume as far as its last whole piece.
+    if (!CloseVolume() && ok) {
+        Fail(DisketteMode::CreateFailed);
+        ok = false;
     }
     m_work.reset();
     if (m_windowShown) GetApp()->EndWait();
@@ -363,8 +359,7 @@ bool CJobArchive::BackupFiles(const std::string& fileList)
                 Fail(DisketteMode::CreateFailed);
                 return false;
             }
-            CloseVolume();
-            if (m_volumeNumber == std::numeric_limits<std::uint16_t>::max()) {
+            if (!CloseVolume() || m_volumeNumber == std::numeric_limits<std::uint16_t>::max()) {
                 Fail(DisketteMode::CreateFailed);
                 return false;
             }
@@ -436,13 +431,13 @@ bool CJobArchive::UpdateVolumeHeader()
     return m_volume && m_volume->seek(0) && m_volume->write(header, sizeof header);
 }
 
-void CJobArchive::CloseVolume()
+bool CJobArchive::CloseVolume()
 {
-    if (!m_volume) return;
+    if (!m_volume) return true;
     // Cut what an overflowing attempt wrote past the last piece.
-    m_volume->truncate(m_pieceEndPosition);
-    m_volume->close();
+    const bool ok = m_volume->truncate(m_pieceEndPosition) && m_volume->close();
     m_volume.reset();
+    return ok;
 }
 
 CJobArchive::AddResult CJobArchive::AddFile(const std::string& directory, const std::string& name,

@@ -148,7 +148,7 @@ private:
     bool BackupFiles(const std::string& fileList);
     bool OpenVolume(const std::string& archiveName);
     bool UpdateVolumeHeader();
-    void CloseVolume();
+    bool CloseVolume(); // false when the volume could not be completed on disk
     AddResult AddFile(const std::string& directory, const std::string& name, std::uint32_t& offset);
     bool CompressPiece(std::uint64_t budget, std::uint64_t limit);
 

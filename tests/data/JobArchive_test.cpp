@@ -423,6 +423,31 @@ TEST_F(JobArchiveTest, NoRoomAtTheStartAsksBeforeAnythingIsWritten)
     }
 }
 
+TEST_F(JobArchiveTest, VolumeThatCannotBeCreatedIsRetriedOnContinue)
+{
+    archive = dir.file("later/BROCHURE"); // its folder does not exist yet
+    ui.answers = {app::id::Ok, app::id::Cancel};
+    EXPECT_FALSE(backup());
+    EXPECT_EQ(questions(), std::vector<std::string>(2, "Error: Error creating the save set."));
+
+    // The operator makes the folder before answering Continue.
+    ui.clearRecords();
+    ui.answers = {app::id::Ok};
+    ui.beforeAnswer = [&] { fs::create_directories(dir.file("later")); };
+    ASSERT_TRUE(backup());
+    EXPECT_EQ(questions(), std::vector<std::string>{"Error: Error creating the save set."});
+    EXPECT_EQ(parseVolume(readFile(archive + ".001")).count, files.size());
+}
+
+TEST_F(JobArchiveTest, DestinationThatCannotBeMadeFailsTheRestore)
+{
+    ASSERT_TRUE(backup());
+    ArchiveCatalogue catalogue;
+    EXPECT_FALSE(restore(dir.file("no/such/folder/Job"), catalogue));
+    EXPECT_EQ(questions(), std::vector<std::string>{"Error: Unable to restore to destination."});
+    EXPECT_FALSE(fs::exists(dir.file("no")));
+}
+
 TEST_F(JobArchiveTest, ExistingVolumeIsOverwrittenOnlyWhenAgreedAndThenTruncated)
 {
     const std::string junk = randomText(200000, 3);

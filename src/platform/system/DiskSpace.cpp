@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -13,17 +14,16 @@ namespace platform::disk {
 namespace {
 
 // The path itself when it exists, else the nearest existing folder above it.
-std::string existingAncestor(std::string path)
+std::string existingAncestor(const std::string& path)
 {
-    if (path.empty()) path = ".";
-    struct stat st {};
-    while (::stat(path.c_str(), &st) != 0) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        const auto slash = path.rfind('/');
-        if (slash == std::string::npos) return ".";
-        path = slash == 0 ? "/" : path.substr(0, slash);
+    std::error_code ec;
+    std::filesystem::path p = path.empty() ? std::filesystem::path(".") : std::filesystem::path(path);
+    while (!std::filesystem::exists(p, ec)) {
+        std::filesystem::path parent = p.parent_path();
+        if (parent.empty() || parent == p) return "."; // a relative name: the current folder
+        p = std::move(parent);
     }
-    return path;
+    return p.string();
 }
 
 bool readFlag(const std::string& file)
