@@ -1,6 +1,10 @@
 #include "app/AppHelpers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 
 namespace app {
 
@@ -19,6 +23,20 @@ void InsertSortedUnique(std::vector<int>& values, int value)
     const auto at = std::lower_bound(values.begin(), values.end(), value);
     if (at != values.end() && *at == value) return;
     values.insert(at, value);
+}
+
+std::string doubleToProfileText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+double profileTextToDouble(std::string_view text)
+{
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string terminated(text);
+    return ::strtod_l(terminated.c_str(), nullptr, cLocale);
 }
 
 } // namespace app

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers of the application object shared by every subsystem.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -11,5 +13,12 @@ void RoundTintPercent(int& percent);
 
 // Keeps an ascending integer array free of duplicates and at most 19 entries long.
 void InsertSortedUnique(std::vector<int>& values, int value);
+
+// Doubles in profile files ("Korvex32.INI", "JOB.INI"): written in the general
+// format with 15 significant digits (2.5 -> "2.5", 1e20 -> "1e+20"), read with
+// the C library's text-to-double rules (a leading number; none gives 0.0).
+// Both always use the decimal point, whatever the process's numeric locale.
+std::string doubleToProfileText(double value);
+double profileTextToDouble(std::string_view text);
 
 } // namespace app

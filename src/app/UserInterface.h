@@ -13,6 +13,10 @@ namespace app {
 
 enum class Severity { Error, Warning, Information };
 
+// A shell window passed through the core unread (the shell's widget pointer);
+// null means the main window.
+using Window = void*;
+
 // Buttons and answers of message boxes, with the platform's values so that
 // codes kept from the original program compare as they did.
 namespace mb {
@@ -25,6 +29,23 @@ namespace id {
 constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
 } // namespace id
 
+namespace mb {
+// The answer of a box whose operator just presses Enter: its default button
+// (DefButton2/3 pick the second or third; a button the box lacks means the first).
+constexpr int defaultAnswer(unsigned type)
+{
+    constexpr int buttons[][3] = {
+        {id::Ok, 0, 0},         {id::Ok, id::Cancel, 0},  {id::Abort, id::Retry, id::Ignore},
+        {id::Yes, id::No, id::Cancel}, {id::Yes, id::No, 0}, {id::Retry, id::Cancel, 0},
+    };
+    const unsigned set = type & 0xF;
+    if (set >= 6) return id::Ok;
+    const unsigned which = (type & 0xF00) >> 8;
+    const int answer = which < 3 ? buttons[set][which] : 0;
+    return answer != 0 ? answer : buttons[set][0];
+}
+} // namespace mb
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -36,6 +57,9 @@ public:
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 
     // Progress window: open (or update) with a title, up to three lines and a range.
+    // The application object opens it with its two message lines (lines 1 and 2
+    // of progressSetLine) and the range 100, and keeps the stage arithmetic
+    // itself: progressSetPosition gets the bar's overall position.
     virtual void progressOpen(const std::string& title, const std::vector<std::string>& lines, int range) = 0;
     virtual void progressSetPosition(int percent) = 0; // 0..100
     virtual void progressSetLine(int line, const std::string& text) = 0;
@@ -57,6 +81,32 @@ public:
     // The clipboard's bytes in a registered format; empty when it holds none.
     virtual std::vector<std::uint8_t> clipboardData(const std::string& format) = 0;
     virtual bool setClipboardData(const std::string& format, const std::vector<std::uint8_t>& bytes) = 0;
+
+    // Finer requests the application object makes. Each has a body built on the
+    // operations above, so an interface written against those keeps working.
+
+    // The progress window's caption.
+    virtual void progressSetTitle(const std::string& /*title*/) {}
+
+    // The please-wait dialog with its title, two lines and, when allowAbort,
+    // an Abort button; false when the dialog cannot be created.
+    virtual bool pleaseWaitShow(const std::string& title, const std::string& message1, const std::string& message2,
+                                bool /*allowAbort*/)
+    {
+        pleaseWaitOpen(title, message1);
+        if (!message2.empty()) pleaseWaitSetLine(2, message2);
+        return true;
+    }
+    virtual void pleaseWaitSetTitle(const std::string& /*title*/) {}
+    // Line 1 or 2 of the please-wait dialog.
+    virtual void pleaseWaitSetLine(int line, const std::string& text)
+    {
+        if (line == 1) pleaseWaitSetMessage(text);
+    }
+
+    // A configured directory is missing: asks whether to create it. Answers
+    // id::Ok (create it), id::Retry (look again) or id::Cancel.
+    virtual int askCreateDirectory(const std::string& /*path*/) { return id::Cancel; }
 };
 
 } // namespace app

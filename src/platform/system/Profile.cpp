@@ -148,6 +148,14 @@ std::optional<std::string> lookup(const std::string& file, std::string_view sect
     return doc.lines[k].value;
 }
 
+std::string sectionLine(std::string_view section)
+{
+    std::string line(1, '[');
+    line += trim(section);
+    line += ']';
+    return line;
+}
+
 // A value is one line: a line end inside it would start a new key.
 std::string oneLine(std::string_view value)
 {
@@ -198,7 +206,7 @@ bool writeString(const std::string& file, std::string_view section, std::string_
     const std::string entry = std::string(trim(key)) + "=" + oneLine(value);
     std::size_t s = findSection(doc, section);
     if (s == std::string::npos) {
-        doc.lines.push_back(parseLine("[" + std::string(trim(section)) + "]"));
+        doc.lines.push_back(parseLine(sectionLine(section)));
         doc.lines.push_back(parseLine(entry));
         return save(file, doc);
     }
@@ -221,7 +229,7 @@ bool createSection(const std::string& file, std::string_view section)
     std::lock_guard lock(fileMutex());
     Document doc = load(file);
     if (findSection(doc, section) != std::string::npos) return true;
-    doc.lines.push_back(parseLine("[" + std::string(trim(section)) + "]"));
+    doc.lines.push_back(parseLine(sectionLine(section)));
     return save(file, doc);
 }
 

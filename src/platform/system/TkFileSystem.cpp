@@ -17,7 +17,7 @@ void splitPattern(const std::string& pattern, std::string& directory, std::strin
 {
     directory = platform::paths::directoryOf(pattern);
     namePattern = platform::paths::fileNameOf(pattern);
-    if (namePattern.empty()) namePattern = "*";
+    if (namePattern.empty()) namePattern.assign(1, '*');
 }
 
 std::vector<std::string> listDirectory(const std::string& directory)
