@@ -2,8 +2,6 @@
 
 #include <array>
 
-namespace data {
-
 bool ConvertOldPatchType(int oldCode, ConvertedPatchType& converted)
 {
     static constexpr std::array<ConvertedPatchType, 11> kTable = {{
@@ -24,5 +22,3 @@ bool ConvertOldPatchType(int oldCode, ConvertedPatchType& converted)
     converted = kTable[static_cast<std::size_t>(oldCode)];
     return true;
 }
-
-} // namespace data

@@ -12,8 +12,6 @@
 // Old code 10 has no type of its own today (9 is not a type the patch factory
 // makes); it becomes Unknown (8) so that the patch survives the conversion.
 
-namespace data {
-
 struct ConvertedPatchType {
     int patchType; // current patch type code, 0 Solid .. 8 Unknown
     int tintType;  // tint percentage, 0 for every type but Tint
@@ -22,5 +20,3 @@ struct ConvertedPatchType {
 // The current (type, tint) of an old patch type code; false for a code outside
 // 0..10, which no older layout wrote.
 bool ConvertOldPatchType(int oldCode, ConvertedPatchType& converted);
-
-} // namespace data

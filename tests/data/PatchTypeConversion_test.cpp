@@ -24,8 +24,8 @@ TEST(PatchTypeConversion, EveryOldCodeHasItsTypeAndTint)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE("old code " + std::to_string(row.oldCode));
-        data::ConvertedPatchType converted{-5, -5};
-        ASSERT_TRUE(data::ConvertOldPatchType(row.oldCode, converted));
+        ConvertedPatchType converted{-5, -5};
+        ASSERT_TRUE(ConvertOldPatchType(row.oldCode, converted));
         EXPECT_EQ(row.patchType, converted.patchType);
         EXPECT_EQ(row.tintType, converted.tintType);
     }
@@ -35,8 +35,8 @@ TEST(PatchTypeConversion, EveryOldCodeHasItsTypeAndTint)
 // patch was lost on the next read; it is Unknown now.
 TEST(PatchTypeConversion, OldCodeTenBecomesUnknown)
 {
-    data::ConvertedPatchType converted{};
-    ASSERT_TRUE(data::ConvertOldPatchType(10, converted));
+    ConvertedPatchType converted{};
+    ASSERT_TRUE(ConvertOldPatchType(10, converted));
     EXPECT_EQ(8, converted.patchType);
 }
 
@@ -44,8 +44,8 @@ TEST(PatchTypeConversion, CodesNoLayoutWroteAreRefusedAndLeaveTheOutput)
 {
     for (int code : {-1, 11, 255, -2147483647 - 1}) {
         SCOPED_TRACE(code);
-        data::ConvertedPatchType converted{42, 43};
-        EXPECT_FALSE(data::ConvertOldPatchType(code, converted));
+        ConvertedPatchType converted{42, 43};
+        EXPECT_FALSE(ConvertOldPatchType(code, converted));
         EXPECT_EQ(42, converted.patchType);
         EXPECT_EQ(43, converted.tintType);
     }
