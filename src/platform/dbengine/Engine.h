@@ -24,6 +24,7 @@ struct DbiDatabaseObject {
 namespace dbengine {
 
 struct Engine {
+    Engine();
     bool started = false;
     std::vector<std::unique_ptr<DbiSessionObject>> sessions;      // in the order started
     std::vector<std::unique_ptr<DbiDatabaseObject>> databases;

@@ -118,12 +118,17 @@ std::string currentDirectory()
 
 namespace dbengine {
 
+Engine::Engine()
+{
+    // The register of open files must outlive the engine: cursors still open
+    // when the library goes are closed (and committed) by the engine's end.
+    TableFile::keepRegisterAlive();
+}
+
 Engine& engine()
 {
-    // Never destroyed: cursors still open at exit are not committed (as if the
-    // process had stopped), and no static is used after its destruction.
-    static Engine* state = new Engine;
-    return *state;
+    static Engine state;
+    return state;
 }
 
 DbiSessionObject& checkSession(DbiSessionHandle session)

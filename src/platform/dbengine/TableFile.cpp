@@ -31,8 +31,8 @@ struct FileId {
 
 std::map<FileId, TableFile*>& openFiles()
 {
-    static auto* files = new std::map<FileId, TableFile*>;  // outlives every user
-    return *files;
+    static std::map<FileId, TableFile*> files;
+    return files;
 }
 
 // Stats `path`; errNoSuchTable when it is missing.
@@ -301,6 +301,11 @@ Settings& settings()
 {
     static Settings current;
     return current;
+}
+
+void TableFile::keepRegisterAlive()
+{
+    openFiles();
 }
 
 TableFile* TableFile::find(const std::string& path)

@@ -50,6 +50,9 @@ public:
     static TableFile* find(const std::string& path);
     // One user less; the last one commits and closes. The commit's result.
     DbiResult release() noexcept;
+    // Builds the register of open files now, so that it outlives an object
+    // built after this call.
+    static void keepRegisterAlive();
 
     // A new, empty table at `path` (the layout is checked by the caller). An
     // existing table of ours is rebuilt in place in one transaction, so other
