@@ -62,7 +62,7 @@ bool CCatalogueTable::Create()
         return CreateTable(m_layout, CDbIndexSpec{m_indexName, m_keyFields});
 
     // A table without an index: the same description, no index list.
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     if (!session.SetDirectory(GetDirectory()))
         return false;
     std::vector<DbiFieldDesc> descs;
@@ -145,7 +145,7 @@ bool CCatalogueTable::RestructureToLayout(const std::vector<DbiFieldDesc>& store
     table.fieldOps = ops.data();
     table.indexCount = 0; // the table keeps its index
     table.indexes = nullptr;
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     return session.SetDirectory(GetDirectory()) && session.Restructure(&table);
 }
 
