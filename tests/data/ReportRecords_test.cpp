@@ -69,7 +69,7 @@ TEST(ReportJobSummaryRecord, ZeroSpreadIsExactlyZero)
     EXPECT_FALSE(std::signbit(summary.standardDeviation));
 }
 
-TEST(ReportJobSummaryRecord, StartsWithExtremesThatAnyValueReplaces)
+TEST(ReportJobSummaryRecord, StartsAtItsDefaults)
 {
     CReportJobSummaryRecord summary;
     EXPECT_EQ(1, summary.identification);
