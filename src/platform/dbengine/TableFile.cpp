@@ -128,7 +128,10 @@ sqlite3* openDatabase(const std::string& path, int flags)
 std::string fieldList(const std::vector<std::uint16_t>& fields)
 {
     std::string text;
-    for (std::uint16_t number : fields) text += (text.empty() ? "" : ",") + std::to_string(number);
+    for (std::uint16_t number : fields) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(number);
+    }
     return text;
 }
 

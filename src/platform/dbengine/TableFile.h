@@ -106,6 +106,9 @@ public:
     }
     // Commits the writes made so far (DbiSaveChanges).
     void commit();
+    // While a write transaction is open no other process can change the file:
+    // rows read since the last change through this process are still current.
+    bool inTransaction() const { return inTransaction_; }
 
     // The number for an auto-increment field of a new row: `given` when it is not
     // 0, else the next one; the counter moves past it. Within a write.

@@ -516,6 +516,62 @@ TEST_F(CursorTest, IndexesAddSwitchAndDelete)
     EXPECT_EQ(reopened.props.indexCount, 1);
 }
 
+TEST_F(CursorTest, DescendingAndCaseInsensitiveIndexesOrderAndSearchTheirWay)
+{
+    Layout names{"NAMES.DB",
+                 {field("NAME", dbi::fldString, 10), field("N", dbi::fldInt32)},
+                 {index("BYN", {2}), index("NOCASE", {1}, false, false), index("DOWN", {2}, false, false)}};
+    names.indexes[1].caseInsensitive = true;
+    names.indexes[2].descending = true;
+    ASSERT_EQ(create(names), dbi::ok);
+    Table table(db, "NAMES.DB");
+    std::int32_t n = 0;
+    for (const char* name : {"beta", "Alpha", "alpha", "Beta", "gamma"}) {
+        table.clear();
+        table.putString(1, name);
+        table.putInt(2, n++);
+        ASSERT_EQ(table.append(), dbi::ok);
+    }
+    ASSERT_EQ(DbiSwitchToIndex(&table.cursor, "DOWN", nullptr, 0, false), dbi::ok);
+    EXPECT_EQ(table.walk(2), (std::vector<std::int32_t>{4, 3, 2, 1, 0}));
+    std::vector<std::uint8_t> key(table.record.size());
+    std::int32_t two = 2;
+    DbiPutField(table.cursor, 2, key.data(), &two);
+    ASSERT_EQ(DbiSetToKey(table.cursor, dbi::searchEq, false, 0, 0, key.data()), dbi::ok);
+    EXPECT_EQ(table.walk(2), (std::vector<std::int32_t>{2, 1, 0})) << "a descending walk goes down from the key";
+
+    ASSERT_EQ(DbiSwitchToIndex(&table.cursor, "NOCASE", nullptr, 0, false), dbi::ok);
+    std::vector<std::string> order;
+    while (table.next() == dbi::ok) order.push_back(table.getString(1));
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "alpha", "beta", "Beta", "gamma"}))
+        << "equal ignoring case, in the order added";
+    std::fill(key.begin(), key.end(), 0);
+    DbiPutField(table.cursor, 1, key.data(), "BETA");
+    ASSERT_EQ(DbiGetRecordForKey(table.cursor, false, 0, 0, key.data(), table.record.data()), dbi::ok);
+    EXPECT_EQ(table.getString(1), "beta");
+}
+
+TEST_F(CursorTest, TheCurrentRowIsReadAgainAfterAnotherCursorChangedIt)
+{
+    fill({1, 2});
+    Table reader(db, "NUMBERS.DB");
+    Table writer(db, "NUMBERS.DB");
+    ASSERT_EQ(reader.next(), dbi::ok);
+    ASSERT_EQ(writer.next(), dbi::ok);
+    writer.putString(2, "changed");
+    ASSERT_EQ(writer.modify(), dbi::ok);
+    ASSERT_EQ(reader.current(), dbi::ok);
+    EXPECT_EQ(reader.getString(2), "changed");
+    ASSERT_EQ(writer.remove(), dbi::ok);
+    EXPECT_EQ(reader.current(), dbi::errNoCurrentRecord);
+    ASSERT_EQ(reader.next(), dbi::ok);
+    EXPECT_EQ(reader.getInt(1), 2);
+    reader.clear();
+    reader.putInt(1, 0);
+    ASSERT_EQ(DbiInsertRecord(reader.cursor, dbi::lockNone, reader.record.data()), dbi::ok);
+    EXPECT_EQ(reader.walkAll(), (std::vector<std::int32_t>{0, 2})) << "an inserted row takes its place by key";
+}
+
 class MemoTest : public EngineTest {
 protected:
     void SetUp() override

@@ -171,7 +171,7 @@ public:
     {
         clear();
         putInt(1, number);
-        putString(2, name.empty() ? "n" + std::to_string(number) : name);
+        putString(2, name.empty() ? std::string("n").append(std::to_string(number)) : name);
         putDouble(3, number / 2.0);
         return append();
     }

@@ -27,7 +27,7 @@ DbiResult append(DbiCursorHandle cursor, std::int32_t key)
     DbiGetCursorProps(cursor, &props);
     std::string record(props.recordSize, '\0');
     auto* buffer = reinterpret_cast<std::uint8_t*>(record.data());
-    std::string name = "n" + std::to_string(key);
+    std::string name = std::string("n").append(std::to_string(key));
     double value = key / 2.0;
     DbiPutField(cursor, 1, buffer, &key);
     DbiPutField(cursor, 2, buffer, name.c_str());

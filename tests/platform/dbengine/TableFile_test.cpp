@@ -180,7 +180,7 @@ TEST_F(TableFileTest, RestructureKeepsDataAddsAtTheEndAndResizes)
     while (t.next() == dbi::ok) {
         std::int32_t key = t.getInt(1);
         keys.push_back(key);
-        EXPECT_EQ(t.getString(2), "n" + std::to_string(key));
+        EXPECT_EQ(t.getString(2), std::string("n").append(std::to_string(key)));
         EXPECT_EQ(t.getDouble(3), key / 2.0);
         EXPECT_EQ(t.getInt(5), 0);
         EXPECT_EQ(t.getString(6), "");
@@ -190,6 +190,39 @@ TEST_F(TableFileTest, RestructureKeepsDataAddsAtTheEndAndResizes)
     }
     EXPECT_EQ(keys, (std::vector<std::int32_t>{1, 2, 3, 4, 5})) << "the primary index is kept";
     EXPECT_EQ(t.appendNumber(3), dbi::errKeyViolation);
+}
+
+TEST_F(TableFileTest, RestructureKeepsTheAutoIncrementCounter)
+{
+    ASSERT_EQ(create(detailLayout()), dbi::ok);
+    {
+        Table t(db, "DETAIL.DB");
+        for (std::int32_t number = 0; number < 3; ++number) {
+            t.clear();
+            t.putInt(2, number);
+            ASSERT_EQ(t.append(), dbi::ok);
+        }
+        ASSERT_EQ(t.remove(), dbi::ok);  // the highest number goes; it is not given again
+    }
+    Layout layout = detailLayout();
+    std::vector<DbiFieldDesc> fields = layout.fields;
+    for (std::uint16_t i = 0; i < fields.size(); ++i) fields[i].fieldNumber = i + 1;
+    fields.push_back(field("EXTRA", dbi::fldFloat));
+    std::vector<std::uint16_t> ops(fields.size(), dbi::opKeep);
+    ops.back() = dbi::opAdd;
+    DbiTableDesc desc = layout.desc();
+    desc.fieldCount = static_cast<std::uint16_t>(fields.size());
+    desc.fields = fields.data();
+    desc.fieldOps = ops.data();
+    desc.indexCount = 0;
+    ASSERT_EQ(DbiDoRestructure(db, 1, &desc, nullptr, nullptr, nullptr, false), dbi::ok);
+    Table t(db, "DETAIL.DB");
+    t.clear();
+    t.putInt(2, 10);
+    ASSERT_EQ(t.append(), dbi::ok);
+    ASSERT_EQ(t.current(), dbi::ok);
+    EXPECT_EQ(t.getInt(3), 4);
+    EXPECT_EQ(t.walkAll(3), (std::vector<std::int32_t>{1, 2, 4}));
 }
 
 TEST_F(TableFileTest, AFailedRestructureLeavesTheOldTable)
