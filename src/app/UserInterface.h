@@ -107,6 +107,18 @@ public:
     // A configured directory is missing: asks whether to create it. Answers
     // id::Ok (create it), id::Retry (look again) or id::Cancel.
     virtual int askCreateDirectory(const std::string& /*path*/) { return id::Cancel; }
+
+    // A question with the buttons "&Continue" and "&Abort" (the job archive's
+    // prompts about its volumes): caption and up to two lines. Answers id::Ok
+    // for Continue, id::Abort otherwise. The body asks a message box whose
+    // default button is Cancel, so a question nobody can see never keeps an
+    // operation waiting for room that will not come.
+    virtual int askContinueAbort(const std::string& caption, const std::string& line1, const std::string& line2)
+    {
+        const std::string text = line2.empty() ? line1 : line1 + "\n" + line2;
+        return messageBox(text, caption, mb::OkCancel | mb::IconWarning | mb::DefButton2) == id::Ok ? id::Ok
+                                                                                                     : id::Abort;
+    }
 };
 
 } // namespace app
