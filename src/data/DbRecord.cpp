@@ -319,6 +319,9 @@ bool CDbRecord::WriteDetail(CDbTable& table, int index)
     WriteGroup group(rows, true);
     bool ok = group.Started();
     for (std::int32_t i = 0; ok && i < count; ++i) {
+        // Each row starts empty: fields the element does not bind never carry
+        // the values of the row written before it.
+        std::memset(rows.GetRecordBuffer(), 0, rows.GetRecordSize());
         ok = rows.PrepareDetail(array, link, i, DbMode::Write);
         CDbRecord* element = ok ? array.GetAt(static_cast<std::size_t>(i)) : nullptr;
         if (element == nullptr) {
@@ -378,6 +381,9 @@ bool CDbRecord::ReadDetail(CDbTable& table, int index)
     bool ok = true;
     for (std::int32_t i = 0; ok && i < count; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
+        // The row is in the record buffer when PrepareDetail looks at it, and
+        // again for the element (the hook may have moved the cursor).
+        std::memcpy(buffer, block.get() + at * recordSize, recordSize);
         ok = rows.PrepareDetail(array, link, i, DbMode::Read);
         if (ok && array.GetAt(at) == nullptr)
             ok = array.CreateAt(at);
@@ -431,8 +437,11 @@ bool CDbRecord::DeleteMatching(CDbTable& table)
             const std::int32_t link = detail.link != nullptr ? *detail.link : 0;
             const std::int32_t count = DetailCount(detail.count, *detail.array);
             WriteGroup rowsGroup(rows, true);
-            bool rowsOk = rowsGroup.Started() && rows.PutLongField(0, &link) && rows.SetToKey(1);
-            for (std::int32_t i = 0; rowsOk && i < count; ++i) {
+            bool rowsOk = rowsGroup.Started() && rows.PutLongField(0, &link);
+            bool anyRow = rowsOk && count > 0 && rows.SetToKey(1);
+            if (rowsOk && count > 0 && !anyRow)
+                rowsOk = rows.GetLastResult() == dbi::errRecordNotFound; // no row to delete
+            for (std::int32_t i = 0; rowsOk && anyRow && i < count; ++i) {
                 bool atEnd = false;
                 if (!rows.NextRow(atEnd)) {
                     rowsOk = atEnd;

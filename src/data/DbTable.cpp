@@ -106,6 +106,11 @@ bool CDbTable::OpenCursor(CDbSession& session, const std::string& fileName, cons
 
 bool CDbTable::Close()
 {
+    // A table closed inside a write group drops the group's writes.
+    if (m_writeGroupDepth > 0) {
+        Undo();
+        m_undo.clear();
+    }
     if (m_cursor != nullptr) {
         if (m_filter != nullptr) {
             DbiDeactivateFilter(m_cursor, m_filter);
@@ -251,7 +256,7 @@ bool CDbTable::AppendOrUpdate()
     }
     if (!Check(appended))
         return false;
-    return GetRecord() && JournalAppended();
+    return GetRecord() && JournalAppended(m_recordBuffer.get());
 }
 
 bool CDbTable::UpdateOrAppend()
@@ -260,7 +265,8 @@ bool CDbTable::UpdateOrAppend()
         return false;
     if (SeekKey())
         return ModifyRecord() && GetRecord();
-    return Check(DbiAppendRecord(m_cursor, m_recordBuffer.get())) && GetRecord() && JournalAppended();
+    return Check(DbiAppendRecord(m_cursor, m_recordBuffer.get())) && GetRecord() &&
+           JournalAppended(m_recordBuffer.get());
 }
 
 bool CDbTable::DeleteRecord()
@@ -281,7 +287,10 @@ bool CDbTable::InsertRecord()
 {
     if (m_cursor == nullptr || !Check(DbiInsertRecord(m_cursor, dbi::lockNone, m_recordBuffer.get())))
         return false;
-    return JournalAppended();
+    if (m_writeGroupDepth == 0)
+        return true;
+    std::vector<std::uint8_t> inserted(m_recordSize);
+    return Check(DbiGetRecord(m_cursor, dbi::lockNone, inserted.data(), nullptr)) && JournalAppended(inserted.data());
 }
 
 bool CDbTable::SaveChanges()
@@ -427,15 +436,13 @@ bool CDbTable::JournalBeforeChange(UndoEntry::Kind kind)
     return true;
 }
 
-bool CDbTable::JournalAppended()
+// `row` is the added row as just read back from the table.
+bool CDbTable::JournalAppended(const std::uint8_t* row)
 {
     if (m_writeGroupDepth == 0)
         return true;
-    std::vector<std::uint8_t> after(m_recordSize);
-    if (!Check(DbiGetRecord(m_cursor, dbi::lockNone, after.data(), nullptr)))
-        return false;
-    const std::int64_t rowId = RowIdOf(after.data());
-    m_undo.push_back(UndoEntry{UndoEntry::Appended, rowId, std::move(after), {}});
+    std::vector<std::uint8_t> after(row, row + m_recordSize);
+    m_undo.push_back(UndoEntry{UndoEntry::Appended, RowIdOf(row), std::move(after), {}});
     return true;
 }
 
@@ -1068,7 +1075,7 @@ bool CDbTable::Upgrade(const std::string& /*version*/)
 
 bool CDbTable::OpenTable()
 {
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     return session.SetDirectory(m_directory) && OpenCursor(session, m_fileName, kDriverType);
 }
 
@@ -1098,7 +1105,7 @@ bool CDbTable::CreateTable(std::span<const CDbFieldSpec> fields, const CDbIndexS
     if (fields.empty() || fields.size() > dbi::maxFields || index.keyFields.empty() ||
         index.keyFields.size() > dbi::maxIndexFields)
         return false;
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     if (!session.SetDirectory(m_directory))
         return false;
 
@@ -1142,7 +1149,7 @@ int CDbTable::ReadStoredFieldCount()
 bool CDbTable::RestructureTo(std::span<const CDbFieldSpec> fields, int keptFields)
 {
     Close();
-    CDbSession& session = GetDbSession();
+    CDbSession& session = *GetDbSession();
     if (!OpenTable())
         return false;
     const std::vector<DbiFieldDesc> stored = m_fieldDescs;

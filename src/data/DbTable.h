@@ -439,7 +439,7 @@ private:
     // Journal of the current write group: before a modify or delete of the
     // current row, after an append or insert.
     bool JournalBeforeChange(UndoEntry::Kind kind);
-    bool JournalAppended();
+    bool JournalAppended(const std::uint8_t* row);
     UndoEntry* FindUndo(std::int64_t rowId);
     bool ReadMemos(std::uint8_t* record, std::vector<std::vector<std::uint8_t>>& memos);
     bool WriteMemos(std::uint8_t* record, const std::vector<std::vector<std::uint8_t>>& memos);

@@ -193,6 +193,23 @@ TEST_F(DbRecordTest, AReadWithLinkValueZeroDoesNotPutTheLink)
     EXPECT_FALSE(linked.Open(DbMode::Read, 0, Dir()));
 }
 
+// Fetch mode reads the row the cursor is on: the record's old link value is
+// not put over it, so the link read back is the row's own.
+TEST_F(DbRecordTest, AFetchReadsTheRowsOwnLinkValue)
+{
+    AppendDetailRow(4, 0, 40);
+    AppendDetailRow(6, 0, 60);
+    std::int32_t link = 99;
+    DetailRecord record;
+    record.link = &link;
+    CDbCursor cursor(&record, Dir());
+    ASSERT_TRUE(cursor.FetchNext());
+    EXPECT_EQ(link, 4);
+    ASSERT_TRUE(cursor.FetchNext());
+    EXPECT_EQ(link, 6);
+    EXPECT_EQ(record.value, 60);
+}
+
 TEST_F(DbRecordTest, ATextReadIntoAMemberBoundAsANumberFailsAndLeavesTheMember)
 {
     DetailRecord stored(1, "text");

@@ -2,6 +2,8 @@
 
 #include "DbTestTables.h"
 
+#include "colour/Reflectances.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -226,6 +228,28 @@ TEST_F(DbTableTest, TheReflectanceFormIsThirtyFiveLittleEndianHundredths)
     EXPECT_DOUBLE_EQ(back.values[0], 12.5);
     EXPECT_DOUBLE_EQ(back.values[30], 100);
     EXPECT_DOUBLE_EQ(back.values[34], 0.07);
+}
+
+TEST_F(DbTableTest, ReflectancesBindInTheirSeventyByteTableForm)
+{
+    MasterTable table;
+    OpenMaster(table);
+    CReflectances refl;
+    refl.SetAt(0, 87.234);  // stored as 8723, read back 87.23
+    refl.SetAt(1, 87.235);  // 8724: 87.24
+    refl.SetAt(30, 100.0);  // 10000
+    ASSERT_TRUE(table.PutReflectancesField(fRefl, &refl));
+    std::array<std::uint8_t, 70> bytes{};
+    ASSERT_TRUE(table.GetBytesField(fRefl, bytes));
+    EXPECT_EQ(bytes[0], 8723 & 0xFF);
+    EXPECT_EQ(bytes[1], 8723 >> 8);
+    EXPECT_EQ(bytes, refl.GetAllAsTableBytes());
+
+    CReflectances back;
+    ASSERT_TRUE(table.GetReflectancesField(fRefl, &back));
+    EXPECT_DOUBLE_EQ(back.GetAt(0), 87.23);
+    EXPECT_DOUBLE_EQ(back.GetAt(1), 87.24);
+    EXPECT_DOUBLE_EQ(back.GetAt(30), 100.0);
 }
 
 TEST_F(DbTableTest, TheTagMaskIsEightLittleEndianBytes)

@@ -15,7 +15,10 @@
 // MasterRecord binds every MASTER.DB field, its UNIQUE ID as the link field,
 // and its details as a detail array over DETAIL.DB with COUNT as the row count.
 
+#include "app/App.h"
+#include "data/DbEngine.h"
 #include "data/DbRecord.h"
+#include "data/DbSession.h"
 #include "data/DbTable.h"
 
 #include "TempDir.h"
@@ -205,8 +208,25 @@ public:
 
 // A folder holding freshly created MASTER.DB and DETAIL.DB, with the engine's
 // session open.
-// The engine's session, opened once for the test program.
-bool OpenSession();
+// The global session, opened on a database folder of the test program's own.
+// Other tests of the same program may have let the engine go; it is loaded and
+// started again then.
+inline bool OpenSession()
+{
+    static testsupport::TempDir folder;
+    CDbSession* session = GetDbSession();
+    if (!IsDatabaseEngineLoaded()) {
+        session->Close();
+        if (!LoadDatabaseEngine())
+            return false;
+        DbiInitFn(dbi::interfaceVersion, nullptr);
+    }
+    if (session->IsOpen())
+        return true;
+    GetApp()->SetProfileFile(folder.file("Korvex32.INI"));
+    GetApp()->WriteProfileString("Options", "DatabaseDirectory", folder.path());
+    return session->Open();
+}
 
 class TablesFixture : public ::testing::Test {
 protected:

@@ -10,7 +10,9 @@ using namespace dbengine;
 namespace {
 
 constexpr std::uint32_t kBookmarkMagic = 0x4D42584B;  // "KXBM"
-constexpr std::uint32_t kMaxReadAhead = 64;
+// Rows read ahead grow 1, 4, 16, 64, 256 over consecutive forward steps: a
+// seek followed by one read costs one row, a walk few queries.
+constexpr std::uint32_t kMaxReadAhead = 256;
 constexpr std::uint64_t kMaxMemoBytes = 1000000000;  // the storage's largest value
 
 template <typename T>
@@ -63,7 +65,7 @@ DbiResult DbiCursorObject::close() noexcept
     endLinkMode();
     filters_.clear();
     blobs_.clear();
-    ahead_.clear();
+    dropReadAhead();
     TableFile* file = file_;
     file_ = nullptr;
     return file ? file->release() : dbi::ok;
@@ -116,15 +118,24 @@ std::vector<Value> DbiCursorObject::keyFromRecord(const std::uint8_t* record, st
     return key;
 }
 
-std::vector<Value> DbiCursorObject::rowKey(const Bytes& row) const
+std::vector<Value> DbiCursorObject::rowKey(const std::uint8_t* row) const
 {
     std::vector<Value> key;
     if (const IndexInfo* active = index()) {
         key.reserve(active->fields.size() + 1);
-        for (std::uint16_t number : active->fields) key.push_back(valueOf(schema().fields[number - 1u], row.data()));
+        for (std::uint16_t number : active->fields) key.push_back(valueOf(schema().fields[number - 1u], row));
     }
-    key.emplace_back(load<std::int64_t>(row.data()));
+    key.emplace_back(load<std::int64_t>(row));
     return key;
+}
+
+const std::vector<Value>& DbiCursorObject::positionKey()
+{
+    if (position_.kind == Position::OnRow && !position_.keyKnown) {
+        position_.key = rowKey(position_.record.data());
+        position_.keyKnown = true;
+    }
+    return position_.key;
 }
 
 std::vector<std::string> DbiCursorObject::keyColumns() const
@@ -143,7 +154,7 @@ void DbiCursorObject::addComparison(Query& query, std::size_t count, const std::
     bool greater = after != (active && active->descending);
     const char* op = greater ? (strict ? ">" : ">=") : (strict ? "<" : "<=");
     std::vector<std::string> columns = keyColumns();
-    std::string left = count == 1 ? columns[0] : "(" + joinColumns(columns, count) + ")";
+    std::string left = count == 1 ? columns[0] : std::string("(").append(joinColumns(columns, count)).append(")");
     std::string right = "?";
     for (std::size_t i = 1; i < count; ++i) right += ", ?";
     if (count > 1) right = "(" + right + ")";
@@ -174,18 +185,19 @@ bool DbiCursorObject::addConditions(Query& query) const
 
 // --- reading rows ----------------------------------------------------------
 
-void DbiCursorObject::readColumns(const Statement& statement, Bytes& row) const
+void DbiCursorObject::readColumns(const Statement& statement, std::uint8_t* row) const
 {
-    row.assign(schema().recordSize, 0);
-    save<std::int64_t>(row.data(), statement.columnInt(0));
-    for (const FieldInfo& field : schema().fields) {
-        int column = field.number;
-        std::uint8_t* p = row.data() + field.offset;
+    const Schema& layout = schema();
+    std::memset(row, 0, layout.recordSize);
+    save<std::int64_t>(row, statement.columnInt(0));
+    for (const FieldInfo& field : layout.fields) {
+        const int column = field.number;
+        std::uint8_t* p = row + field.offset;
         switch (field.type) {
         case dbi::fldString: {
             std::string_view text = statement.columnText(column);
             if (text.size() <= field.size && text.find('\0') == std::string_view::npos) std::memcpy(p, text.data(), text.size());
-            else storeValue(field, std::string(text), row.data());
+            else storeValue(field, std::string(text), row);
             break;
         }
         case dbi::fldFloat:
@@ -198,25 +210,34 @@ void DbiCursorObject::readColumns(const Statement& statement, Bytes& row) const
             std::memcpy(p, bytes.data(), std::min<std::size_t>(bytes.size(), field.size));
             break;
         }
+        case dbi::fldInt32:
+        case dbi::fldDate: {
+            std::int64_t value = statement.columnInt(column);
+            save<std::int32_t>(p, static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)));
+            break;
+        }
         default:
-            storeValue(field, statement.columnInt(column), row.data());
+            storeValue(field, statement.columnInt(column), row);
             break;
         }
     }
 }
 
-std::vector<Bytes> DbiCursorObject::select(const Query& query, bool forward, std::uint32_t limit, std::uint32_t offset)
+std::size_t DbiCursorObject::select(const Query& query, bool forward, std::uint32_t limit, std::uint32_t offset,
+                                    std::uint8_t* out)
 {
-    std::string sql = "SELECT rowid";
-    for (const FieldInfo& field : schema().fields)
-        sql += field.isMemo() ? ", length(" + field.column + ")" : ", " + field.column;
-    sql += " FROM data";
+    const Schema& layout = schema();
+    std::string sql = "SELECT " + layout.rowColumns + " FROM data";
     if (!query.where.empty()) sql += " WHERE " + query.where;
     const IndexInfo* active = index();
     const char* direction = forward != (active && active->descending) ? "" : " DESC";
     std::vector<std::string> columns = keyColumns();
     sql += " ORDER BY ";
-    for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i] + direction;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += columns[i];
+        sql += direction;
+    }
     sql += " LIMIT ? OFFSET ?";
 
     Statement statement = file_->statement(sql);
@@ -224,45 +245,67 @@ std::vector<Bytes> DbiCursorObject::select(const Query& query, bool forward, std
     for (const Value& value : query.params) bindValue(statement, parameter++, value);
     statement.bindInt(parameter++, limit);
     statement.bindInt(parameter, offset);
-    std::vector<Bytes> rows;
-    while (rows.size() < limit && statement.step()) {
-        rows.emplace_back();
-        readColumns(statement, rows.back());
-    }
-    return rows;
+    std::size_t count = 0;
+    while (count < limit && statement.step()) readColumns(statement, out + count++ * layout.recordSize);
+    return count;
 }
 
-std::vector<Bytes> DbiCursorObject::fetch(bool forward, std::uint32_t limit, std::uint32_t offset)
+std::size_t DbiCursorObject::fetch(bool forward, std::uint32_t limit, std::uint32_t offset, std::uint8_t* out)
 {
     Query query;
-    if (!addConditions(query)) return {};
+    if (!addConditions(query)) return 0;
     switch (position_.kind) {
     case Position::Bof:
-        if (!forward) return {};
+        if (!forward) return 0;
         break;
     case Position::Eof:
-        if (forward) return {};
+        if (forward) return 0;
         break;
-    case Position::OnRow:
-        addComparison(query, position_.key.size(), position_.key, forward, true);
-        break;
-    case Position::Crack:
-        addComparison(query, position_.key.size(), position_.key, forward, forward ? !position_.inclusive : position_.inclusive);
+    case Position::OnRow: {
+        const std::vector<Value>& key = positionKey();
+        addComparison(query, key.size(), key, forward, true);
         break;
     }
-    return select(query, forward, limit, offset);
+    case Position::Crack:
+        addComparison(query, position_.key.size(), position_.key, forward,
+                      forward ? !position_.inclusive : position_.inclusive);
+        break;
+    }
+    return select(query, forward, limit, offset, out);
 }
 
 bool DbiCursorObject::readRow(std::int64_t rowId, Bytes& row)
 {
-    std::string sql = "SELECT rowid";
-    for (const FieldInfo& field : schema().fields)
-        sql += field.isMemo() ? ", length(" + field.column + ")" : ", " + field.column;
-    Statement statement = file_->statement(sql + " FROM data WHERE rowid = ?");
+    Statement statement = file_->statement(schema().selectRowSql);
     statement.bindInt(1, rowId);
     if (!statement.step()) return false;
-    readColumns(statement, row);
+    row.resize(schema().recordSize);
+    readColumns(statement, row.data());
     return true;
+}
+
+Bytes DbiCursorObject::storedImage(const std::uint8_t* record, std::int64_t rowId) const
+{
+    const Schema& layout = schema();
+    Bytes row(record, record + layout.recordSize);
+    save<std::int64_t>(row.data(), rowId);
+    for (const FieldInfo& field : layout.fields) {
+        std::uint8_t* p = row.data() + field.offset;
+        switch (field.type) {
+        case dbi::fldString: {
+            std::size_t size = strnlen(reinterpret_cast<const char*>(p), field.length);
+            std::memset(p + size, 0, field.length - size);
+            break;
+        }
+        case dbi::fldLogical: save<std::int16_t>(p, load<std::int16_t>(p) != 0); break;
+        case dbi::fldFloat:
+        case dbi::fldTimeStamp:
+            if (std::isnan(load<double>(p))) save<double>(p, std::numeric_limits<double>::quiet_NaN());
+            break;
+        default: break;
+        }
+    }
+    return row;
 }
 
 // --- positions -------------------------------------------------------------
@@ -273,25 +316,28 @@ void DbiCursorObject::moveTo(Position position)
     ++moves_;
 }
 
-void DbiCursorObject::placeOn(Bytes row)
+void DbiCursorObject::placeOn(const std::uint8_t* row, std::uint64_t readAt)
 {
-    Position position;
-    position.kind = Position::OnRow;
-    position.rowId = load<std::int64_t>(row.data());
-    position.key = rowKey(row);
-    position.record = std::move(row);
-    moveTo(std::move(position));
+    position_.kind = Position::OnRow;
+    position_.rowId = load<std::int64_t>(row);
+    position_.record.assign(row, row + schema().recordSize);
+    position_.key.clear();
+    position_.keyKnown = false;
+    position_.inclusive = false;
+    position_.readAt = readAt;
+    ++moves_;
 }
 
-void DbiCursorObject::deliver(const Bytes& row, std::uint8_t* record, DbiRecordProps* props) const
+void DbiCursorObject::deliver(const std::uint8_t* row, std::uint8_t* record, DbiRecordProps* props) const
 {
-    if (record) std::memcpy(record, row.data(), row.size());
-    if (props) props->rowId = load<std::int64_t>(row.data());
+    if (record) std::memcpy(record, row, schema().recordSize);
+    if (props) props->rowId = load<std::int64_t>(row);
 }
 
 void DbiCursorObject::dropReadAhead()
 {
-    ahead_.clear();
+    aheadCount_ = 0;
+    aheadNext_ = 0;
     aheadReachesEnd_ = false;
 }
 
@@ -332,37 +378,39 @@ void DbiCursorObject::next(std::uint8_t* record, DbiRecordProps* props)
 {
     followMaster();
     if (position_.kind == Position::Eof) failOn(file_->path(), dbi::errEOF);
-    if (!ahead_.empty() || aheadReachesEnd_) {
+    const std::uint32_t size = schema().recordSize;
+    if (aheadNext_ < aheadCount_ || aheadReachesEnd_) {
         if (aheadChanges_ == file_->changeCount()) {
-            if (ahead_.empty()) {
+            if (aheadNext_ == aheadCount_) {
                 dropReadAhead();
                 Position end;
                 end.kind = Position::Eof;
                 moveTo(std::move(end));
                 failOn(file_->path(), dbi::errEOF);
             }
-            Bytes row = std::move(ahead_.front());
-            ahead_.pop_front();
+            const std::uint8_t* row = ahead_.data() + aheadNext_++ * size;
             deliver(row, record, props);
-            placeOn(std::move(row));
+            placeOn(row, aheadChanges_);
             ++forwardRun_;
             return;
         }
         dropReadAhead();
     }
-    const std::uint32_t limit = std::min(kMaxReadAhead, 1u << std::min(forwardRun_, 6u));
-    std::vector<Bytes> rows = fetch(true, limit);
-    if (rows.empty()) {
+    const std::uint32_t limit = std::min(kMaxReadAhead, 1u << (2 * std::min(forwardRun_, 4u)));
+    if (ahead_.size() < std::size_t{limit} * size) ahead_.resize(std::size_t{limit} * size);
+    const std::size_t count = fetch(true, limit, 0, ahead_.data());
+    if (count == 0) {
         Position end;
         end.kind = Position::Eof;
         moveTo(std::move(end));
         failOn(file_->path(), dbi::errEOF);
     }
-    for (std::size_t i = 1; i < rows.size(); ++i) ahead_.push_back(std::move(rows[i]));
-    aheadReachesEnd_ = rows.size() < limit;
+    aheadCount_ = count;
+    aheadNext_ = 1;
+    aheadReachesEnd_ = count < limit;
     aheadChanges_ = file_->changeCount();
-    deliver(rows[0], record, props);
-    placeOn(std::move(rows[0]));
+    deliver(ahead_.data(), record, props);
+    placeOn(ahead_.data(), aheadChanges_);
     ++forwardRun_;
 }
 
@@ -371,13 +419,13 @@ void DbiCursorObject::prior(std::uint8_t* record, DbiRecordProps* props)
     followMaster();
     conditionsChanged();
     if (position_.kind == Position::Bof) failOn(file_->path(), dbi::errBOF);
-    std::vector<Bytes> rows = fetch(false, 1);
-    if (rows.empty()) {
+    Bytes row(schema().recordSize);
+    if (fetch(false, 1, 0, row.data()) == 0) {
         moveTo(Position{});
         failOn(file_->path(), dbi::errBOF);
     }
-    deliver(rows[0], record, props);
-    placeOn(std::move(rows[0]));
+    deliver(row.data(), record, props);
+    placeOn(row.data(), file_->changeCount());
 }
 
 void DbiCursorObject::current(std::uint8_t* record, DbiRecordProps* props)
@@ -389,19 +437,26 @@ void DbiCursorObject::current(std::uint8_t* record, DbiRecordProps* props)
     case Position::Crack: failOn(file_->path(), dbi::errNoCurrentRecord);
     case Position::OnRow: break;
     }
-    Bytes row;
-    if (!readRow(position_.rowId, row)) {
-        // Deleted through another cursor: the cursor stays where the row was.
-        Position gap;
-        gap.kind = Position::Crack;
-        gap.key = position_.key;
-        moveTo(std::move(gap));
-        conditionsChanged();
-        failOn(file_->path(), dbi::errNoCurrentRecord, {}, "the record was deleted");
+    // Within a write transaction no other process can change the row, and this
+    // process has not since it was read: the row in hand is current.
+    if (!(file_->inTransaction() && position_.readAt == file_->changeCount())) {
+        Bytes row;
+        if (!readRow(position_.rowId, row)) {
+            // Deleted through another cursor: the cursor stays where the row was.
+            Position gap;
+            gap.kind = Position::Crack;
+            gap.key = positionKey();
+            gap.keyKnown = true;
+            moveTo(std::move(gap));
+            conditionsChanged();
+            failOn(file_->path(), dbi::errNoCurrentRecord, {}, "the record was deleted");
+        }
+        position_.record = std::move(row);
+        position_.key.clear();
+        position_.keyKnown = false;
+        position_.readAt = file_->changeCount();
     }
-    deliver(row, record, props);
-    position_.key = rowKey(row);
-    position_.record = std::move(row);
+    deliver(position_.record.data(), record, props);
 }
 
 void DbiCursorObject::relative(std::int32_t offset, std::uint8_t* record, DbiRecordProps* props)
@@ -414,10 +469,10 @@ void DbiCursorObject::relative(std::int32_t offset, std::uint8_t* record, DbiRec
     conditionsChanged();
     bool forward = offset > 0;
     std::uint32_t distance = static_cast<std::uint32_t>(std::llabs(static_cast<long long>(offset)));
-    std::vector<Bytes> rows = fetch(forward, 1, distance - 1);
-    if (rows.empty()) failOn(file_->path(), forward ? dbi::errEOF : dbi::errBOF);
-    deliver(rows[0], record, props);
-    placeOn(std::move(rows[0]));
+    Bytes row(schema().recordSize);
+    if (fetch(forward, 1, distance - 1, row.data()) == 0) failOn(file_->path(), forward ? dbi::errEOF : dbi::errBOF);
+    deliver(row.data(), record, props);
+    placeOn(row.data(), file_->changeCount());
 }
 
 void DbiCursorObject::setToKey(std::uint16_t condition, std::uint16_t fields, const std::uint8_t* key)
@@ -431,21 +486,24 @@ void DbiCursorObject::setToKey(std::uint16_t condition, std::uint16_t fields, co
     Position gap;
     gap.kind = Position::Crack;
     gap.key = values;
+    gap.keyKnown = true;
     gap.inclusive = condition != dbi::searchGt;
     moveTo(std::move(gap));
     if (condition != dbi::searchEq) return;
 
-    std::vector<Bytes> rows = fetch(true, 1);
-    bool found = !rows.empty();
+    const std::uint32_t size = schema().recordSize;
+    if (ahead_.size() < size) ahead_.resize(size);
+    bool found = fetch(true, 1, 0, ahead_.data()) == 1;
     if (found) {
         const IndexInfo& active = requireIndex();
-        std::vector<Value> rowValues = rowKey(rows[0]);
+        std::vector<Value> rowValues = rowKey(ahead_.data());
         for (std::size_t i = 0; found && i < values.size(); ++i)
             found = compareValues(rowValues[i], values[i], active.caseInsensitive) == 0;
     }
     if (!found) failOn(file_->path(), dbi::errRecordNotFound);
-    // The row found is the next one: keep it for the read that usually follows.
-    ahead_.push_back(std::move(rows[0]));
+    // The row found is the next one: kept for the read that usually follows.
+    aheadCount_ = 1;
+    aheadNext_ = 0;
     aheadChanges_ = file_->changeCount();
 }
 
@@ -462,11 +520,11 @@ void DbiCursorObject::recordForKey(std::uint16_t fields, const std::uint8_t* key
         query.where += (query.where.empty() ? "" : " AND ") + columns[i] + " = ?";
         query.params.push_back(values[i]);
     }
-    std::vector<Bytes> rows = select(query, true, 1, 0);
-    if (rows.empty()) failOn(file_->path(), dbi::errRecordNotFound);
+    Bytes row(schema().recordSize);
+    if (select(query, true, 1, 0, row.data()) == 0) failOn(file_->path(), dbi::errRecordNotFound);
     conditionsChanged();
-    deliver(rows[0], record, nullptr);
-    placeOn(std::move(rows[0]));
+    deliver(row.data(), record, nullptr);
+    placeOn(row.data(), file_->changeCount());
 }
 
 std::uint32_t DbiCursorObject::readBlock(std::uint32_t count, std::uint8_t* records)
@@ -474,10 +532,8 @@ std::uint32_t DbiCursorObject::readBlock(std::uint32_t count, std::uint8_t* reco
     followMaster();
     conditionsChanged();
     if (count == 0) return 0;
-    std::vector<Bytes> rows = fetch(true, count);
-    for (std::size_t i = 0; i < rows.size(); ++i) deliver(rows[i], records + i * schema().recordSize, nullptr);
-    std::size_t read = rows.size();
-    if (read > 0) placeOn(std::move(rows.back()));
+    const std::size_t read = fetch(true, count, 0, records);
+    if (read > 0) placeOn(records + (read - 1) * schema().recordSize, file_->changeCount());
     if (read < count) {
         Position end;
         end.kind = Position::Eof;
@@ -505,7 +561,7 @@ void DbiCursorObject::setToBookmark(const std::uint8_t* bookmark)
     if (!readRow(load<std::int64_t>(bookmark + 8), row))
         failOn(file_->path(), dbi::errRecordNotFound, {}, "the bookmarked record was deleted");
     conditionsChanged();
-    placeOn(std::move(row));
+    placeOn(row.data(), file_->changeCount());
 }
 
 // --- writes ----------------------------------------------------------------
@@ -545,18 +601,11 @@ void DbiCursorObject::append(const std::uint8_t* record)
     followMaster();
     const Schema& layout = schema();
     const std::int64_t sourceRow = load<std::int64_t>(record);
-    std::string sql = "INSERT INTO data(";
-    std::string values;
-    for (const FieldInfo& field : layout.fields) {
-        sql += (field.number > 1 ? ", " : "") + field.column;
-        values += field.number > 1 ? ", ?" : "?";
-    }
-    sql += ") VALUES(" + values + ")";
-
     std::int64_t rowId = 0;
+    std::vector<std::int64_t> autoIncValues(layout.fields.size(), 0);
+    std::vector<std::uint32_t> memoSizes(layout.fields.size(), 0);
     file_->write([&] {
         for (int attempt = 0;; ++attempt) {
-            std::vector<std::int64_t> autoIncValues(layout.fields.size(), 0);
             bool numbered = false;  // the engine chose a number
             for (const FieldInfo& field : layout.fields) {
                 if (!field.isAutoInc()) continue;
@@ -564,7 +613,7 @@ void DbiCursorObject::append(const std::uint8_t* record)
                 autoIncValues[field.number - 1u] = file_->takeAutoInc(field, given);
                 numbered = numbered || given == 0;
             }
-            Statement statement = file_->statement(sql);
+            Statement statement = file_->statement(layout.insertSql);
             for (const FieldInfo& field : layout.fields) {
                 if (!field.isMemo()) {
                     bindField(statement, field.number, field, record, autoIncValues[field.number - 1u]);
@@ -572,9 +621,13 @@ void DbiCursorObject::append(const std::uint8_t* record)
                 }
                 // A memo opened on the buffer's row travels with it; otherwise the memo is empty.
                 auto blob = blobs_.find(field.number);
-                if (blob != blobs_.end() && blob->second.rowId == sourceRow)
+                if (blob != blobs_.end() && blob->second.rowId == sourceRow) {
                     statement.bindBlob(field.number, blob->second.data.data(), blob->second.data.size());
-                else statement.bindBlob(field.number, nullptr, 0);
+                    memoSizes[field.number - 1u] = static_cast<std::uint32_t>(blob->second.data.size());
+                } else {
+                    statement.bindBlob(field.number, nullptr, 0);
+                    memoSizes[field.number - 1u] = 0;
+                }
             }
             try {
                 statement.run();
@@ -593,9 +646,13 @@ void DbiCursorObject::append(const std::uint8_t* record)
     for (auto& [number, blob] : blobs_)
         if (blob.rowId == sourceRow) blob.dirty = false;
     conditionsChanged();
-    Bytes row;
-    if (!readRow(rowId, row)) failOn(file_->path(), dbi::errInternal, {}, "the new record cannot be read back");
-    placeOn(std::move(row));
+    // The new row as a read would give it, with the numbers and memo sizes the engine gave.
+    Bytes row = storedImage(record, rowId);
+    for (const FieldInfo& field : layout.fields) {
+        if (field.isAutoInc()) save<std::int32_t>(row.data() + field.offset, static_cast<std::int32_t>(autoIncValues[field.number - 1u]));
+        if (field.isMemo()) save<std::uint32_t>(row.data() + field.offset, memoSizes[field.number - 1u]);
+    }
+    placeOn(row.data(), file_->changeCount());
 }
 
 void DbiCursorObject::modify(const std::uint8_t* record)
@@ -642,11 +699,18 @@ void DbiCursorObject::modify(const std::uint8_t* record)
         statement.run();
         if (file_->changedRows() == 0) failOn(file_->path(), dbi::errNoCurrentRecord, {}, "the record was deleted");
     });
+    // The row as stored: memos keep their size unless written now.
+    Bytes row = storedImage(record, rowId);
+    for (const FieldInfo& field : layout.fields) {
+        if (!field.isMemo()) continue;
+        std::uint32_t size = load<std::uint32_t>(position_.record.data() + field.offset);
+        if (std::find(memos.begin(), memos.end(), field.number) != memos.end())
+            size = static_cast<std::uint32_t>(blobs_.at(field.number).data.size());
+        save<std::uint32_t>(row.data() + field.offset, size);
+    }
     for (std::uint16_t number : memos) blobs_.at(number).dirty = false;
     conditionsChanged();
-    Bytes row;
-    if (!readRow(rowId, row)) failOn(file_->path(), dbi::errInternal, {}, "the record cannot be read back");
-    placeOn(std::move(row));
+    placeOn(row.data(), file_->changeCount());
 }
 
 void DbiCursorObject::remove(std::uint8_t* record)
@@ -661,11 +725,12 @@ void DbiCursorObject::remove(std::uint8_t* record)
         statement.run();
         if (file_->changedRows() == 0) failOn(file_->path(), dbi::errNoCurrentRecord, {}, "the record was deleted");
     });
-    if (record) deliver(position_.record, record, nullptr);
+    if (record) deliver(position_.record.data(), record, nullptr);
     conditionsChanged();
     Position gap;
     gap.kind = Position::Crack;
-    gap.key = position_.key;
+    gap.key = positionKey();
+    gap.keyKnown = true;
     gap.inclusive = false;
     moveTo(std::move(gap));
 }
@@ -684,7 +749,7 @@ void DbiCursorObject::switchToIndex(const char* name, std::uint16_t id, bool kee
     high_ = Bound{};
     conditionsChanged();
     Bytes row;
-    if (keepCurrent && onRow && readRow(rowId, row)) placeOn(std::move(row));
+    if (keepCurrent && onRow && readRow(rowId, row)) placeOn(row.data(), file_->changeCount());
     else moveTo(Position{});
 }
 
@@ -789,8 +854,7 @@ void DbiCursorObject::endLinkMode()
         detail->master_ = nullptr;
         detail->masterFields_.clear();
         detail->detailFields_.clear();
-        detail->ahead_.clear();
-        detail->aheadReachesEnd_ = false;
+        detail->dropReadAhead();
         detail->position_ = Position{};
         ++detail->moves_;
     }

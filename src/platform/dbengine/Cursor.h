@@ -16,7 +16,6 @@
 #include "platform/dbengine/TableFile.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,10 +94,13 @@ struct DbiCursorObject {
 private:
     struct Position {
         enum Kind { Bof, Eof, OnRow, Crack } kind = Bof;
-        std::vector<dbengine::Value> key;  // OnRow: the index key with the row id last; Crack: leading key values
+        std::vector<dbengine::Value> key;  // Crack: leading key values; OnRow: the index key with the row id
+                                           // last, worked out when first needed (keyKnown)
+        bool keyKnown = false;
         bool inclusive = false;            // Crack: rows whose leading key equals `key` come next
         std::int64_t rowId = 0;            // OnRow
         dbengine::Bytes record;            // OnRow: the row as read
+        std::uint64_t readAt = 0;          // OnRow: the file's change count when the row was read
     };
     struct Bound {
         std::vector<dbengine::Value> key;
@@ -120,7 +122,8 @@ private:
     const dbengine::IndexInfo& requireIndex() const;
     std::size_t keyFieldCount(std::uint16_t fields) const;
     std::vector<dbengine::Value> keyFromRecord(const std::uint8_t* record, std::size_t count) const;
-    std::vector<dbengine::Value> rowKey(const dbengine::Bytes& row) const;
+    std::vector<dbengine::Value> rowKey(const std::uint8_t* row) const;
+    const std::vector<dbengine::Value>& positionKey();
     std::vector<std::string> keyColumns() const;  // the index columns and "rowid"
 
     // The conditions every row must meet: range, filters and link. False when
@@ -128,15 +131,18 @@ private:
     bool addConditions(Query& query) const;
     void addComparison(Query& query, std::size_t count, const std::vector<dbengine::Value>& key, bool after,
                        bool strict) const;
-    // Rows after (forward) or before the position, in that direction.
-    std::vector<dbengine::Bytes> fetch(bool forward, std::uint32_t limit, std::uint32_t offset = 0);
-    std::vector<dbengine::Bytes> select(const Query& query, bool forward, std::uint32_t limit, std::uint32_t offset);
+    // Up to `limit` rows after (forward) or before the position, in that
+    // direction, into consecutive record buffers at `out`; the number read.
+    std::size_t fetch(bool forward, std::uint32_t limit, std::uint32_t offset, std::uint8_t* out);
+    std::size_t select(const Query& query, bool forward, std::uint32_t limit, std::uint32_t offset, std::uint8_t* out);
     bool readRow(std::int64_t rowId, dbengine::Bytes& row);
-    void readColumns(const dbengine::Statement& statement, dbengine::Bytes& row) const;
+    void readColumns(const dbengine::Statement& statement, std::uint8_t* row) const;
+    // The row as stored from a written record buffer (what a read would give).
+    dbengine::Bytes storedImage(const std::uint8_t* record, std::int64_t rowId) const;
 
     void moveTo(Position position);
-    void placeOn(dbengine::Bytes row);
-    void deliver(const dbengine::Bytes& row, std::uint8_t* record, DbiRecordProps* props) const;
+    void placeOn(const std::uint8_t* row, std::uint64_t readAt);
+    void deliver(const std::uint8_t* row, std::uint8_t* record, DbiRecordProps* props) const;
     void followMaster();
     void dropReadAhead();
     void conditionsChanged();
@@ -161,7 +167,9 @@ private:
     std::vector<DbiCursorObject*> details_;
     std::uint64_t moves_ = 0;
 
-    std::deque<dbengine::Bytes> ahead_;  // rows after the current one, in order
+    dbengine::Bytes ahead_;              // rows after the current one, in order, each a record buffer
+    std::size_t aheadCount_ = 0;         // rows in ahead_
+    std::size_t aheadNext_ = 0;          // the next of them to deliver
     bool aheadReachesEnd_ = false;       // nothing follows the rows in ahead_
     std::uint64_t aheadChanges_ = 0;     // the file's change count they were read at
     std::uint32_t forwardRun_ = 0;       // consecutive forward steps, sizing the next read-ahead

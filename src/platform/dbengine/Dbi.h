@@ -62,7 +62,8 @@
 // A zeroed buffer holds the empty value of every field (0, "", zero bytes).
 // A field is blank when all its bytes are zero (DbiGetField's blank flag).
 // Stored rows never hold absent values: a blank field is stored as its empty
-// value, and a field added by a restructure starts empty in every row.
+// value, and a field added by a restructure starts empty in every row. Doubles
+// are kept bit for bit, infinities included; any NaN comes back as the quiet NaN.
 //
 // Auto-increment: a fldInt32 field with subAutoInc receives the next number of
 // the table when a row is appended or inserted with 0 in it; a non-zero value is
@@ -387,7 +388,8 @@ KORVEX_DBI_LINKAGE DbiResult DbiAddIndex(DbiDatabaseHandle database, DbiCursorHa
 KORVEX_DBI_LINKAGE DbiResult DbiEmptyTable(DbiDatabaseHandle database, DbiCursorHandle cursor, const char* tableName,
                                            const char* driverType);
 // The cursor starts before the first row of the named index (indexName, else
-// indexId; no name and id 0: the primary index).
+// indexId; no name and id 0: the primary index, else the first index, else the
+// order in which rows were added).
 KORVEX_DBI_LINKAGE DbiResult DbiOpenTable(DbiDatabaseHandle database, const char* tableName, const char* driverType,
                                           const char* indexName, const char* indexTag, std::uint16_t indexId,
                                           std::uint16_t openMode, std::uint16_t shareMode, std::uint16_t xltMode,
@@ -405,7 +407,8 @@ KORVEX_DBI_LINKAGE DbiResult DbiGetNextRecord(DbiCursorHandle cursor, std::uint1
                                               DbiRecordProps* props);
 KORVEX_DBI_LINKAGE DbiResult DbiGetPriorRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record,
                                                DbiRecordProps* props);
-// The current row, read again from the file.
+// The current row as it is in the file now (changes through other cursors and
+// other processes included).
 KORVEX_DBI_LINKAGE DbiResult DbiGetRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record,
                                           DbiRecordProps* props);
 // The row offset rows after (negative: before) the current position; 0 is DbiGetRecord.

@@ -24,10 +24,12 @@ struct DbiDatabaseObject {
 namespace dbengine {
 
 struct Engine {
+    Engine();
     bool started = false;
     std::vector<std::unique_ptr<DbiSessionObject>> sessions;      // in the order started
     std::vector<std::unique_ptr<DbiDatabaseObject>> databases;
     std::unordered_map<DbiCursorObject*, std::unique_ptr<DbiCursorObject>> cursors;
+    DbiCursorObject* lastCursor = nullptr;  // the cursor found last, open while set
     DbiErrorInfo lastError{};
     bool hasError = false;
 };

@@ -118,12 +118,17 @@ std::string currentDirectory()
 
 namespace dbengine {
 
+Engine::Engine()
+{
+    // The register of open files must outlive the engine: cursors still open
+    // when the library goes are closed (and committed) by the engine's end.
+    TableFile::keepRegisterAlive();
+}
+
 Engine& engine()
 {
-    // Never destroyed: cursors still open at exit are not committed (as if the
-    // process had stopped), and no static is used after its destruction.
-    static Engine* state = new Engine;
-    return *state;
+    static Engine state;
+    return state;
 }
 
 DbiSessionObject& checkSession(DbiSessionHandle session)
@@ -142,13 +147,19 @@ DbiDatabaseObject& checkDatabase(DbiDatabaseHandle database)
 
 DbiCursorObject& checkCursor(DbiCursorHandle cursor)
 {
-    auto it = engine().cursors.find(cursor);
-    if (it == engine().cursors.end()) fail(dbi::errInvalidHandle, "cursor");
+    // Field access calls come in long runs on one cursor: the last handle found
+    // is known to be open until a cursor closes.
+    Engine& state = engine();
+    if (cursor && cursor == state.lastCursor) return *cursor;
+    auto it = state.cursors.find(cursor);
+    if (it == state.cursors.end()) fail(dbi::errInvalidHandle, "cursor");
+    state.lastCursor = cursor;
     return *it->second;
 }
 
 DbiResult closeCursor(DbiCursorObject* cursor) noexcept
 {
+    engine().lastCursor = nullptr;
     auto it = engine().cursors.find(cursor);
     if (it == engine().cursors.end()) return dbi::errInvalidHandle;
     std::unique_ptr<DbiCursorObject> owned = std::move(it->second);

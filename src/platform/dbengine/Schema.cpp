@@ -89,10 +89,19 @@ void Schema::layOut()
         field.number = ++number;
         field.offset = offset;
         field.length = dbi::fieldLength(field.type, field.size);
-        field.column = "f" + std::to_string(field.number);
+        field.column = std::string("f").append(std::to_string(field.number));
         offset += field.length;
     }
     recordSize = offset;
+    rowColumns = "rowid";
+    std::string columns, values;
+    for (const FieldInfo& field : fields) {
+        rowColumns += field.isMemo() ? ", length(" + field.column + ")" : ", " + field.column;
+        columns += (field.number > 1 ? ", " : "") + field.column;
+        values += field.number > 1 ? ", ?" : "?";
+    }
+    insertSql = "INSERT INTO data(" + columns + ") VALUES(" + values + ")";
+    selectRowSql = "SELECT " + rowColumns + " FROM data WHERE rowid = ?";
 }
 
 const FieldInfo& Schema::field(std::uint16_t number) const

@@ -51,8 +51,12 @@ struct Schema {
     std::vector<FieldInfo> fields;
     std::vector<IndexInfo> indexes;
     std::uint32_t recordSize = 0;
+    std::string rowColumns;   // "rowid, f1, ..., length(fn)": a row as read (memos by their size)
+    std::string insertSql;    // the insert of a whole row
+    std::string selectRowSql; // one row by its row id
 
-    // Numbers, offsets, lengths and columns of the fields, and the record size.
+    // Numbers, offsets, lengths and columns of the fields, the record size and
+    // the statements that depend on the fields only.
     void layOut();
     // Field by 1-based number; errFieldNumber when out of range.
     const FieldInfo& field(std::uint16_t number) const;

@@ -31,8 +31,8 @@ struct FileId {
 
 std::map<FileId, TableFile*>& openFiles()
 {
-    static auto* files = new std::map<FileId, TableFile*>;  // outlives every user
-    return *files;
+    static std::map<FileId, TableFile*> files;
+    return files;
 }
 
 // Stats `path`; errNoSuchTable when it is missing.
@@ -128,7 +128,10 @@ sqlite3* openDatabase(const std::string& path, int flags)
 std::string fieldList(const std::vector<std::uint16_t>& fields)
 {
     std::string text;
-    for (std::uint16_t number : fields) text += (text.empty() ? "" : ",") + std::to_string(number);
+    for (std::uint16_t number : fields) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(number);
+    }
     return text;
 }
 
@@ -301,6 +304,11 @@ Settings& settings()
 {
     static Settings current;
     return current;
+}
+
+void TableFile::keepRegisterAlive()
+{
+    openFiles();
 }
 
 TableFile* TableFile::find(const std::string& path)

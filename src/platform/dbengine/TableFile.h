@@ -50,6 +50,9 @@ public:
     static TableFile* find(const std::string& path);
     // One user less; the last one commits and closes. The commit's result.
     DbiResult release() noexcept;
+    // Builds the register of open files now, so that it outlives an object
+    // built after this call.
+    static void keepRegisterAlive();
 
     // A new, empty table at `path` (the layout is checked by the caller). An
     // existing table of ours is rebuilt in place in one transaction, so other
@@ -103,6 +106,9 @@ public:
     }
     // Commits the writes made so far (DbiSaveChanges).
     void commit();
+    // While a write transaction is open no other process can change the file:
+    // rows read since the last change through this process are still current.
+    bool inTransaction() const { return inTransaction_; }
 
     // The number for an auto-increment field of a new row: `given` when it is not
     // 0, else the next one; the counter moves past it. Within a write.
