@@ -249,6 +249,7 @@ TEST_F(ColorValueTest, FirstColourOfARunOnlyLoadsTheTable)
     EXPECT_TRUE(first.GetReflectances()->IsZero());
 
     CColorValue second;
+    ASSERT_NE(GetStandardColorEntry(4)->name.find("Paper"), std::string::npos);
     EXPECT_EQ(second.GetColorName(), GetStandardColorEntry(4)->name);
     EXPECT_EQ(second.GetColorDescription(), "Standard Color");
     EXPECT_EQ(second.GetSource(), CColorValue::SourceStandard);
