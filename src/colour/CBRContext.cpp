@@ -3,6 +3,7 @@
 #include "colour/CbrColour.h"
 #include "colour/CbrParameters.h"
 #include "colour/RecognitionLog.h"
+#include "data/CbrContextTable.h"
 #include "data/DbTable.h"
 
 #include <algorithm>
@@ -90,6 +91,11 @@ bool CCBRContext::BindFields(CDbTable& table)
         m_maxScanTime = static_cast<std::uint16_t>(m_maxScanTimeField);
     }
     return true;
+}
+
+std::unique_ptr<CDbTable> CCBRContext::NewTable()
+{
+    return std::make_unique<CCbrContextTable>();
 }
 
 CColorBarDef* CCBRContext::SetColorBarDef(const CColorBarDef& bar)

@@ -208,8 +208,9 @@ void expectSameActivePatches(const CCBRContext& ctx)
     for (int i = 0; i < job.GetPatchCount(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(found.GetPatchAt(i)->GetPatchType(), job.GetPatchAt(i)->GetPatchType());
-        if (cbr::patchWeight(*job.GetPatchAt(i)) > 0.0)
+        if (cbr::patchWeight(*job.GetPatchAt(i)) > 0.0) {
             EXPECT_EQ(found.GetPatchAt(i)->IsActive(), job.GetPatchAt(i)->IsActive());
+        }
     }
 }
 
