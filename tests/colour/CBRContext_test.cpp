@@ -1,4 +1,6 @@
 #include "RecognitionFixture.h"
+#include "RowTablesSession.h"
+#include "data/CbrContextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,77 @@ TEST_F(ContextTest, AssignmentCopiesEverythingDeeply)
     EXPECT_EQ(copy.GetRegions()[0].GetBegin(), 3.0);
     EXPECT_EQ(copy.GetRegions()[0].GetCurrentReflectances(), copy.GetRegions()[0].GetReflectances());
     EXPECT_EQ(copy.GetPaperReference()->GetAt(10), ctx->GetPaperReference()->GetAt(10));
+}
+
+// CBRCTX.DB keeps the bar number, the profile and its size and the scan-time
+// limit; inks, bars, regions and the paper adjustment stay in memory.
+class ContextTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(OpenRowTablesSession());
+        CCbrContextTable table;
+        table.SetDirectory(folder.path());
+        ASSERT_TRUE(table.Create());
+    }
+
+    int rowCount()
+    {
+        CCbrContextTable table;
+        table.SetDirectory(folder.path());
+        EXPECT_TRUE(table.Open());
+        EXPECT_TRUE(table.SetToBegin());
+        int rows = 0;
+        bool atEnd = false;
+        while (table.NextRow(atEnd)) ++rows;
+        return rows;
+    }
+
+    testsupport::TempDir folder;
+    recognition_test::Job job;
+};
+
+TEST_F(ContextTableTest, SavedFieldsComeBackAndNothingElse)
+{
+    auto saved = job.context();
+    saved->SetLinkId(7);
+    saved->SetNumber(2);
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(255 - i % 256);
+    saved->SetProfileSize(300);
+    saved->SetProfile(bytes.data(), bytes.size());
+    saved->SetMaxScanTime(65000);
+    saved->SetPaperAdjustment(4.0);
+    ASSERT_TRUE(saved->Open(DbMode::Write, 0, folder.path()));
+    EXPECT_NE(saved->GetUniqueId(), 0) << "the engine numbers a new row";
+
+    CCBRContext loaded(9);
+    loaded.SetLinkId(7);
+    loaded.SetNumber(2);
+    loaded.SetUniqueId(saved->GetUniqueId());
+    ASSERT_TRUE(loaded.Open(DbMode::Read, 0, folder.path()));
+    EXPECT_EQ(loaded.GetCbarNumber(), 0);
+    EXPECT_EQ(loaded.GetProfileSize(), 255);
+    EXPECT_EQ(loaded.GetProfile()[0], 255);
+    EXPECT_EQ(loaded.GetProfile()[254], 1);
+    EXPECT_EQ(loaded.GetMaxScanTime(), 65000);
+    EXPECT_EQ(loaded.GetInkCount(), 0);
+    EXPECT_EQ(loaded.GetRepeatDef()->GetPatchCount(), 0);
+    EXPECT_EQ(loaded.GetPaperAdjustment(), 0.0);
+}
+
+TEST_F(ContextTableTest, ASavedContextIsRewrittenInPlace)
+{
+    CCBRContext ctx(1);
+    ASSERT_TRUE(ctx.Open(DbMode::Write, 0, folder.path()));
+    ctx.SetMaxScanTime(30);
+    ASSERT_TRUE(ctx.Open(DbMode::Write, 0, folder.path()));
+    EXPECT_EQ(rowCount(), 1);
+    CCBRContext loaded(0);
+    loaded.SetUniqueId(ctx.GetUniqueId());
+    ASSERT_TRUE(loaded.Open(DbMode::Read, 0, folder.path()));
+    EXPECT_EQ(loaded.GetMaxScanTime(), 30);
+    EXPECT_EQ(loaded.GetCbarNumber(), 1);
 }
 
 } // namespace
