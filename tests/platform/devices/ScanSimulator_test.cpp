@@ -155,4 +155,17 @@ TEST(ScanSimulator, FilmVariesPerKeyAndSheet)
     EXPECT_NE(first, sim.film(0, 10.0));
 }
 
+
+TEST(ScanSimulator, TellsWhichBarPatchEachDataSetMeasured)
+{
+    ScanSimulator sim(smallJob(), ideal(), 1);
+    sim.sweep();
+    EXPECT_EQ(sim.lastSweepPatches(), (std::vector<int>{0, 1, 2, 3, 4}));
+    ScanFaults faults;
+    faults.dropped = {1, 3};
+    faults.reversed = true;
+    sim.sweep(faults);
+    EXPECT_EQ(sim.lastSweepPatches(), (std::vector<int>{4, 2, 0}));
+}
+
 } // namespace
