@@ -155,7 +155,6 @@ TEST(ScanSimulator, FilmVariesPerKeyAndSheet)
     EXPECT_NE(first, sim.film(0, 10.0));
 }
 
-
 TEST(ScanSimulator, TellsWhichBarPatchEachDataSetMeasured)
 {
     ScanSimulator sim(smallJob(), ideal(), 1);
