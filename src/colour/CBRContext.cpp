@@ -98,6 +98,14 @@ std::unique_ptr<CDbTable> CCBRContext::NewTable()
     return std::make_unique<CCbrContextTable>();
 }
 
+bool AppendPatchAt(CColorBarDef& bar, std::unique_ptr<CPatchDef>& patch)
+{
+    const double start = patch->GetStart();
+    if (!bar.InsertPatch(patch, -1, false)) return false;
+    bar.GetPatchAt(bar.GetPatchCount() - 1)->SetStart(start);
+    return true;
+}
+
 CColorBarDef* CCBRContext::SetColorBarDef(const CColorBarDef& bar)
 {
     if (&bar != &m_repeat) m_repeat = bar;

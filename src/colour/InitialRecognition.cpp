@@ -86,16 +86,6 @@ const char* yn(bool b)
 
 } // namespace
 
-// Appends a patch at its own start (a bar places the first patch it is given
-// at 0). False, and the patch dropped, when the bar is full.
-bool AppendPatchAt(CColorBarDef& bar, std::unique_ptr<CPatchDef>& patch)
-{
-    const double start = patch->GetStart();
-    if (!bar.InsertPatch(patch, -1, false)) return false;
-    bar.GetPatchAt(bar.GetPatchCount() - 1)->SetStart(start);
-    return true;
-}
-
 // The working state of one initial recognition.
 class CbrInitialRecognition {
 public:
@@ -110,7 +100,10 @@ private:
     bool AcquireLock(LockSearch& search);
     bool LayDown(bool reversed, int region, int patch, double required, int low, int high,
                  std::deque<Repeat>& result);
-    bool LayDownPhase(bool before, Repeat lockRepeat, double required, int low, int high, std::deque<Repeat>& repeats);
+    // Phase 2 (`before`) or phase 3: repeats laid one after another from the
+    // current first (last) repeat toward the bar's start (end), within regions
+    // low .. high.
+    void LayDownPhase(bool before, double required, int low, int high, std::deque<Repeat>& repeats);
 
     Repeat LayRepeat(bool reversed, int region, int patch);
     Repeat PlaceRepeat(bool reversed, double placement);
@@ -518,17 +511,15 @@ bool CbrInitialRecognition::LayDown(bool reversed, int region, int patch, double
     std::deque<Repeat> repeats;
     repeats.push_back(lock);
     OpenRecognitionLog("Phase 2: Laydown repeats prior to the lock repeat\n");
-    LayDownPhase(true, lock, required, low, high, repeats);
+    LayDownPhase(true, required, low, high, repeats);
     OpenRecognitionLog("Phase 3: Laydown repeats following the lock repeat.\n");
-    LayDownPhase(false, lock, required, low, high, repeats);
+    LayDownPhase(false, required, low, high, repeats);
     for (Repeat& r : repeats) result.push_back(std::move(r));
     return true;
 }
 
-bool CbrInitialRecognition::LayDownPhase(bool before, Repeat lockRepeat, double required, int low, int high,
-                                         std::deque<Repeat>& repeats)
+void CbrInitialRecognition::LayDownPhase(bool before, double required, int low, int high, std::deque<Repeat>& repeats)
 {
-    (void)lockRepeat;
     bool reversed = repeats.front().reversed;
     const double step = before ? -m_length : m_length;
     while (!aborted()) {
@@ -645,7 +636,6 @@ bool CbrInitialRecognition::LayDownPhase(bool before, Repeat lockRepeat, double 
         else
             repeats.push_back(std::move(next));
     }
-    return true;
 }
 
 bool CbrInitialRecognition::CreatePatchMap(std::vector<MapEntry>& map)
