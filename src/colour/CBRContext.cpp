@@ -69,7 +69,7 @@ constexpr int kFieldMaxScanTime = 7;
 
 // PROFILE is 255 raw bytes, which no binder of the table knows: it is put into
 // the row buffer before the exchange writes it, and taken from the buffer after
-// the exchange has read the row. VALID (field 4) is left as the table holds it.
+// the exchange has read the row. VALID (field 4) is not bound.
 bool CCBRContext::BindFields(CDbTable& table)
 {
     table.BindLinkKey(kFieldLinkId, &m_linkId);

@@ -12,7 +12,7 @@
 //   1  NUMBER           INT32                record base (integer key)
 //   2  UNIQUE ID        INT32 auto-increment record base (key)
 //   3  CBAR NUMBER      INT32                the bar's number in the job
-//   4  VALID            INT32                not bound: keeps what the table holds
+//   4  VALID            INT32                not bound, never set (a save writes 0)
 //   5  PROFILE          BYTES 255            the instrument's recognition profile
 //   6  SIZE OF PROFILE  INT32                bytes of it in use, 0 .. 255
 //   7  MAX SCAN TIME    INT32                scan-time limit (16-bit in memory)
