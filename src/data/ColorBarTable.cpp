@@ -2,7 +2,8 @@
 
 namespace {
 
-const CDbFieldSpec kFields[] = {
+// COLORBAR.DB
+const CDbFieldSpec kColorBarTableFields[] = {
     {"LINK ID", dbi::fldInt32, dbi::subNone, 0},
     {"NUMBER", dbi::fldInt32, dbi::subNone, 0},
     {"UNIQUE ID", dbi::fldInt32, dbi::subAutoInc, 0},
@@ -19,17 +20,19 @@ const CDbFieldSpec kFields[] = {
 
 } // namespace
 
-CColorBarTable::CColorBarTable()
+CColorBarTable::CColorBarTable() : CCatalogueTable("COLORBAR.DB", kColorBarTableFields, "CBARID", {0, 1, 2}) {}
+
+bool CColorBarTable::Upgrade(const std::string& /*version*/)
 {
-    SetFileName("COLORBAR.DB");
+    return UpgradeLayout();
 }
 
-bool CColorBarTable::Open()
+bool CColorBarTable::VerifyAndUpgrade()
 {
-    return OpenTable();
-}
-
-bool CColorBarTable::Create()
-{
-    return CreateTable(kFields, CDbIndexSpec{"CBARID", {0, 1, 2}});
+    const int count = ReadStoredFieldCount();
+    if (count < 0)
+        return false;
+    if (count >= static_cast<int>(GetLayout().size()))
+        return true;
+    return Upgrade({});
 }

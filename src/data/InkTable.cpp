@@ -2,7 +2,8 @@
 
 namespace {
 
-const CDbFieldSpec kFields[] = {
+// INK.DB
+const CDbFieldSpec kInkTableFields[] = {
     {"LINK ID", dbi::fldInt32, dbi::subNone, 0},
     {"NUMBER", dbi::fldInt32, dbi::subNone, 0},
     {"UNIQUE ID", dbi::fldInt32, dbi::subAutoInc, 0},
@@ -13,17 +14,9 @@ const CDbFieldSpec kFields[] = {
 
 } // namespace
 
-CInkTable::CInkTable()
-{
-    SetFileName("INK.DB");
-}
+CInkTable::CInkTable() : CCatalogueTable("INK.DB", kInkTableFields, "INK", {0, 1, 2}) {}
 
-bool CInkTable::Open()
+bool CInkTable::PrepareDetail(CDbRecordArray& array, std::int32_t /*link*/, int index, int mode)
 {
-    return OpenTable();
-}
-
-bool CInkTable::Create()
-{
-    return CreateTable(kFields, CDbIndexSpec{"INK", {0, 1, 2}});
+    return PrepareFreshDetail(array, index, mode);
 }

@@ -1,10 +1,15 @@
 #include "data/PatchTable.h"
 
 #include "colour/PatchDef.h"
+#include "data/DbRecord.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace {
 
-const CDbFieldSpec kFields[] = {
+// PATCH.DB
+const CDbFieldSpec kPatchTableFields[] = {
     {"ID", dbi::fldInt32, dbi::subNone, 0},
     {"NUMBER", dbi::fldInt32, dbi::subNone, 0},
     {"NAME", dbi::fldString, dbi::subNone, 21},
@@ -23,42 +28,36 @@ const CDbFieldSpec kFields[] = {
 
 } // namespace
 
-CPatchTable::CPatchTable()
+CPatchTable::CPatchTable() : CCatalogueTable("PATCH.DB", kPatchTableFields, "PATCH", {0, 1}) {}
+
+bool CPatchTable::Upgrade(const std::string& version)
 {
-    SetFileName("PATCH.DB");
+    return UpgradeAddingTintType(version, [this] { return ConvertPatchTypeRows(kPatchTypeField, kTintTypeField); });
 }
 
-bool CPatchTable::Open()
-{
-    return OpenTable();
-}
-
-bool CPatchTable::Create()
-{
-    return CreateTable(kFields, CDbIndexSpec{"PATCH", {0, 1}});
-}
-
+// The element's class follows the stored type: the row (link, index) is read
+// for its type and tint before the element is made; the record then reads
+// the rest of the row from the block it was read with.
 bool CPatchTable::PrepareDetail(CDbRecordArray& array, std::int32_t link, int index, int mode)
 {
-    if (mode == DbMode::Write) {
-        // A missing element (or one that is not a patch) cannot be written.
-        const auto* patch = dynamic_cast<const CPatchDef*>(array.GetAt(static_cast<std::size_t>(index)));
-        if (patch == nullptr)
+    if (index < 0)
+        return false;
+    const std::size_t at = static_cast<std::size_t>(index);
+    std::int32_t patchType = 0;
+    std::int32_t tintType = 0;
+    if (mode == DbMode::Read) {
+        const std::int32_t number = index;
+        if (!PutLongField(0, &link) || !PutLongField(1, &number) || !GetRecordForKey() ||
+            !GetLongField(kPatchTypeField, &patchType) || !GetLongField(kTintTypeField, &tintType))
             return false;
-        const std::int32_t type = patch->GetPatchType();
-        const std::int32_t tint = patch->GetTintType();
-        return PutLongField(kFieldPatchType, &type) && PutLongField(kFieldTintType, &tint);
+        std::unique_ptr<CPatchDef> patch = CreatePatch(patchType, tintType);
+        return patch != nullptr && array.SetAt(at, std::move(patch));
     }
 
-    // The row (link, index) tells the class of the element.
-    const std::int32_t number = index;
-    std::int32_t type = -1;
-    std::int32_t tint = 0;
-    if (!PutLongField(0, &link) || !PutLongField(1, &number) || !GetRecordForKey() ||
-        !GetLongField(kFieldPatchType, &type) || !GetLongField(kFieldTintType, &tint))
+    const CPatchDef* patch = dynamic_cast<const CPatchDef*>(array.GetAt(at));
+    if (patch == nullptr)
         return false;
-    std::unique_ptr<CPatchDef> patch = CreatePatch(type, tint);
-    if (!patch)
-        return false; // a patch type code outside 0..8: the row cannot be loaded
-    return array.SetAt(static_cast<std::size_t>(index), std::move(patch));
+    patchType = patch->GetPatchType();
+    tintType = patch->GetTintType();
+    return PutLongField(kPatchTypeField, &patchType) && PutLongField(kTintTypeField, &tintType);
 }

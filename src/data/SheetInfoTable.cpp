@@ -1,8 +1,12 @@
 #include "data/SheetInfoTable.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
-const CDbFieldSpec kFields[] = {
+// SHTINFO.DB
+const CDbFieldSpec kSheetInfoTableFields[] = {
     {"LINK ID", dbi::fldInt32, dbi::subNone, 0},
     {"NUMBER", dbi::fldInt32, dbi::subNone, 0},
     {"UNIQUE ID", dbi::fldInt32, dbi::subAutoInc, 0},
@@ -14,17 +18,32 @@ const CDbFieldSpec kFields[] = {
 
 } // namespace
 
-CSheetInfoTable::CSheetInfoTable()
-{
-    SetFileName("SHTINFO.DB");
-}
+CSheetInfoTable::CSheetInfoTable() : CCatalogueTable("SHTINFO.DB", kSheetInfoTableFields, "SHTINFO", {0}) {}
 
-bool CSheetInfoTable::Open()
+bool CSheetInfoTable::Upgrade(const std::string& version)
 {
-    return OpenTable();
-}
+    if (version.empty())
+        return false;
+    if (version >= "2.50")
+        return true;
 
-bool CSheetInfoTable::Create()
-{
-    return CreateTable(kFields, CDbIndexSpec{"SHTINFO", {0}});
+    std::vector<DbiFieldDesc> stored;
+    if (!ReadStoredLayout(stored))
+        return false;
+    return ConvertOnCopy([&] {
+        if (NeedsRestructure(stored) && !RestructureToLayout(stored))
+            return false;
+        return ForEachRow([&](bool& changed) {
+            std::int32_t key = 0;
+            if (!GetLongField(kAlignmentKeyField, &key))
+                return false;
+            // Whole keys become hundredths; a value that cannot be one is refused.
+            const std::int64_t hundredths = std::int64_t{key} * 100;
+            if (hundredths < INT32_MIN || hundredths > INT32_MAX)
+                return false;
+            key = static_cast<std::int32_t>(hundredths);
+            changed = PutLongField(kAlignmentKeyField, &key);
+            return changed;
+        });
+    });
 }

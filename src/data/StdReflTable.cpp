@@ -2,18 +2,19 @@
 
 namespace {
 
-const CDbFieldSpec kFields[] = {
+const CDbFieldSpec kStdReflTableFields[] = {
     {"NAME", dbi::fldString, dbi::subNone, 50},
     {"REFLECTANCES", dbi::fldBytes, dbi::subNone, 248},
 };
 
-std::string& programWideName()
+// The user-interface thread alone makes tables, so plain statics will do.
+std::string& TableName()
 {
     static std::string name = "TAVREFLS.DB";
     return name;
 }
 
-std::string& programWideDirectory()
+std::string& TableDirectory()
 {
     static std::string directory = ".";
     return directory;
@@ -21,38 +22,37 @@ std::string& programWideDirectory()
 
 } // namespace
 
-CStdReflTable::CStdReflTable()
+CStdReflTable::CStdReflTable() : CCatalogueTable(TableName().c_str(), kStdReflTableFields, "REFLECTANCES", {0})
 {
-    SetFileName(programWideName());
-    SetDirectory(programWideDirectory());
-}
-
-bool CStdReflTable::Open()
-{
-    return OpenTable();
-}
-
-bool CStdReflTable::Create()
-{
-    return CreateTable(kFields, CDbIndexSpec{"REFLECTANCES", {0}});
+    SetDirectory(TableDirectory());
 }
 
 void CStdReflTable::SetStdReflTableName(const std::string& fileName)
 {
-    programWideName() = fileName;
+    TableName() = fileName;
 }
 
 void CStdReflTable::SetStdReflTableDirectory(const std::string& directory)
 {
-    programWideDirectory() = directory;
+    TableDirectory() = directory;
 }
 
 std::string CStdReflTable::GetStdReflTableName()
 {
-    return programWideName();
+    return TableName();
 }
 
 std::string CStdReflTable::GetStdReflTableDirectory()
 {
-    return programWideDirectory();
+    return TableDirectory();
+}
+
+void SetStdReflTableName(const std::string& fileName)
+{
+    CStdReflTable::SetStdReflTableName(fileName);
+}
+
+void SetStdReflTableDirectory(const std::string& directory)
+{
+    CStdReflTable::SetStdReflTableDirectory(directory);
 }

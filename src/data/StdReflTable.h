@@ -1,29 +1,30 @@
 #pragma once
-// TAVREFLS.DB and the colour libraries of the same layout ("IRCOLOR.DB",
-// "STDCOLOR.DB", "USRCOLOR.DB"): a colour name and its 31 reflectances.
-// Primary index "REFLECTANCES" on NAME.
+// CStdReflTable: a standard-reflectance table, a colour name and its 31
+// reflectances as doubles; primary index "REFLECTANCES" on NAME.
 //
-//   # field         type
-//   0 NAME          string 50
-//   1 REFLECTANCES  BYTES 248 (31 doubles, little-endian)
+//   #   field         type
+//   0   NAME          string 50
+//   1   REFLECTANCES  BYTES 248 (31 doubles, little-endian)
 //
-// Which file a new table object names is program-wide: a file name (default
-// "TAVREFLS.DB") and a directory (default "."), set before a table is opened,
-// created or walked.
+// One layout serves "TAVREFLS.DB" and the colour libraries "IRCOLOR.DB",
+// "STDCOLOR.DB" and "USRCOLOR.DB": which file, in which folder, is a
+// program-wide setting (default "TAVREFLS.DB" in "."), taken by every table
+// object when it is made. Set it before a table, record or cursor is made.
 
-#include "data/DbTable.h"
+#include "data/CatalogueTable.h"
 
 #include <string>
 
-class CStdReflTable : public CDbTable {
+class CStdReflTable : public CCatalogueTable {
 public:
-    // A table of the program-wide file name in the program-wide directory.
     CStdReflTable();
-    bool Open() override;
-    bool Create() override;
 
     static void SetStdReflTableName(const std::string& fileName);
     static void SetStdReflTableDirectory(const std::string& directory);
     static std::string GetStdReflTableName();
     static std::string GetStdReflTableDirectory();
 };
+
+// The program-wide file name and folder of the standard-reflectance tables.
+void SetStdReflTableName(const std::string& fileName);
+void SetStdReflTableDirectory(const std::string& directory);

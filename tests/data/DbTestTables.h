@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -220,6 +221,10 @@ inline bool OpenSession()
         if (!LoadDatabaseEngine())
             return false;
         DbiInitFn(dbi::interfaceVersion, nullptr);
+        // The session's exit routine was registered before this load, so it
+        // would run after the library's own teardown: end the session first.
+        static const bool endFirst = std::atexit([] { GetDbSession()->Exit(); }) == 0;
+        (void)endFirst;
     }
     if (session->IsOpen())
         return true;
