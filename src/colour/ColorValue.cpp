@@ -350,7 +350,7 @@ void LoadStandardColorTable()
         fetched = cursor.FetchNext();
     for (int entry = 0; fetched && entry < kStandardColorCount; ++entry) {
         StandardColorEntry& target = (*g_standardColors)[entry];
-        target.name = record.GetName();
+        target.name = record.GetColorName();
         std::copy_n(record.GetReflectances(), 31, target.reflectances);
         fetched = cursor.FetchNext();
     }

@@ -380,6 +380,29 @@ TEST_F(ColorBarStoreTest, RoundTripKeepsTypedPatches)
     EXPECT_EQ(loaded.GetPatchAt(kPatchTint)->GetScreenPercentage(), 50);
 }
 
+// A stored patch whose type code no patch class has cannot be made: the bar
+// does not load, rather than holding a patch of the wrong kind.
+TEST_F(ColorBarStoreTest, UnknownStoredPatchTypeFailsTheLoad)
+{
+    CColorBarDef bar;
+    bar.FillWithSolids(3, 5.0);
+    ASSERT_TRUE(bar.Open(DbMode::Write, 0, env.path()));
+    {
+        CPatchTable rows;
+        rows.SetDirectory(env.path());
+        ASSERT_TRUE(rows.Open());
+        ASSERT_TRUE(rows.SetToBegin());
+        ASSERT_TRUE(rows.GetNextRecord());
+        ASSERT_TRUE(rows.GetNextRecord());
+        const std::int32_t badType = 12;
+        ASSERT_TRUE(rows.PutLongField(CPatchTable::kFieldPatchType, &badType));
+        ASSERT_TRUE(rows.ModifyRecord());
+    }
+    CColorBarDef loaded;
+    loaded.SetUniqueId(bar.GetUniqueId());
+    EXPECT_FALSE(loaded.Open(DbMode::Read, 0, env.path()));
+}
+
 TEST_F(ColorBarStoreTest, ValidateNameAgainstTheLibrary)
 {
     CColorBarDef stored;

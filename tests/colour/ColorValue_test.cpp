@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -122,6 +123,32 @@ TEST_F(ColorValueTest, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(copy.GetDisplayColor(), original.GetDisplayColor());
     for (int i = 0; i < 31; ++i)
         EXPECT_NEAR(copy.GetReflectances()->GetAt(i), 5.0 + 2.5 * i, 1e-9) << "index " << i;
+}
+
+// A colour keeps the values computed under the settings in force when it was
+// stored, even when it is read back under another illuminant/observer.
+TEST_F(ColorValueTest, StoredValuesOutliveAChangeOfSettings)
+{
+    double spectrum[31];
+    for (int i = 0; i < 31; ++i)
+        spectrum[i] = 20.0 + 2.0 * i; // a warm, reddish colour
+    CColorValue original;
+    original.Set(spectrum, "Warm", "", CColorValue::SourceEntered);
+    Bytes form{};
+    ASSERT_EQ(original.WriteField(form.data()), 1);
+
+    GetApp()->WriteProfileInt("Options", "IllumObs", 0); // A/2 degree
+    GetApp()->ResetCachedOptions();
+    CColorValue recomputed;
+    recomputed.Set(spectrum, "Warm", "", CColorValue::SourceEntered);
+    ASSERT_GT(std::abs(recomputed.GetA() - original.GetA()), 1.0) << "the settings do change L*a*b*";
+
+    CColorValue read;
+    read.ReadField(form.data());
+    EXPECT_EQ(read.GetL(), original.GetL());
+    EXPECT_EQ(read.GetA(), original.GetA());
+    EXPECT_EQ(read.GetB(), original.GetB());
+    EXPECT_EQ(read.GetDensity(), original.GetDensity());
 }
 
 TEST_F(ColorValueTest, WriteRefusesOverLongTexts)
@@ -249,6 +276,7 @@ TEST_F(ColorValueTest, FirstColourOfARunOnlyLoadsTheTable)
     EXPECT_TRUE(first.GetReflectances()->IsZero());
 
     CColorValue second;
+    ASSERT_NE(GetStandardColorEntry(4)->name.find("Paper"), std::string::npos);
     EXPECT_EQ(second.GetColorName(), GetStandardColorEntry(4)->name);
     EXPECT_EQ(second.GetColorDescription(), "Standard Color");
     EXPECT_EQ(second.GetSource(), CColorValue::SourceStandard);
