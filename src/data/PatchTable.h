@@ -33,6 +33,8 @@ public:
 
     static constexpr int kPatchTypeField = 10;
     static constexpr int kTintTypeField = 13;
+    static constexpr int kFieldPatchType = kPatchTypeField;
+    static constexpr int kFieldTintType = kTintTypeField;
 
     // Reading: element `index` becomes a patch of the type stored in the row
     // (link, index). Writing: the element's type and tint go into the row.
