@@ -36,6 +36,10 @@ public:
     static constexpr int kFieldPatchType = kPatchTypeField;
     static constexpr int kFieldTintType = kTintTypeField;
 
+    // With flag 0x200 the file name is the patch table's own, from the string
+    // table, whatever name is given.
+    void OpenIn(const std::string& directory, const std::string& fileName, std::uint32_t flags) override;
+
     // Reading: element `index` becomes a patch of the type stored in the row
     // (link, index). Writing: the element's type and tint go into the row.
     bool PrepareDetail(CDbRecordArray& array, std::int32_t link, int index, int mode) override;
