@@ -395,7 +395,7 @@ TEST_F(ColorBarStoreTest, UnknownStoredPatchTypeFailsTheLoad)
         ASSERT_TRUE(rows.GetNextRecord());
         ASSERT_TRUE(rows.GetNextRecord());
         const std::int32_t badType = 12;
-        ASSERT_TRUE(rows.PutLongField(CPatchTable::kFieldPatchType, &badType));
+        ASSERT_TRUE(rows.PutLongField(CPatchTable::kPatchTypeField, &badType));
         ASSERT_TRUE(rows.ModifyRecord());
     }
     CColorBarDef loaded;
