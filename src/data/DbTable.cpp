@@ -1079,8 +1079,6 @@ bool CDbTable::OpenTable()
     return session.SetDirectory(m_directory) && OpenCursor(session, m_fileName, kDriverType);
 }
 
-namespace {
-
 DbiFieldDesc MakeFieldDesc(const CDbFieldSpec& spec, std::uint16_t number)
 {
     DbiFieldDesc desc{};
@@ -1097,8 +1095,6 @@ void SetTableName(DbiTableDesc& table, const std::string& fileName)
     std::strncpy(table.tableName, fileName.c_str(), sizeof table.tableName - 1);
     std::strncpy(table.driverType, kDriverType, sizeof table.driverType - 1);
 }
-
-} // namespace
 
 bool CDbTable::CreateTable(std::span<const CDbFieldSpec> fields, const CDbIndexSpec& index)
 {
