@@ -19,8 +19,7 @@
 
 namespace dbengine {
 
-// A value of a record buffer, which holds its values in the machine's own
-// representation (see Dbi.h); read and written without alignment demands.
+// A value of a record buffer (host byte order, fields unaligned: see Dbi.h).
 template <typename T>
 T load(const std::uint8_t* p)
 {
