@@ -203,6 +203,8 @@ def main():
               for name, src, target, base in COLOURS]
     print('# Standard colour library: the rows of STDCOLOR.DB, in key (name) order.')
     print('# Reflectances in percent, 400-700 nm in 10 nm steps. Made by tools/fit_stdcolors.py.')
+    print('# The table is walked in name order: names carry their entry number (01 = entry 0), and')
+    print('# the two rows in parentheses sort first and are passed over by the program.')
     print('# Targets: D50/2 degree L*a*b*; "ISO 12647-2 PT1" = ISO 12647-2:2004/Amd 1:2007, paper type 1')
     print('# (gloss-coated), white backing; "house" = typical values of such inks on coated stock.')
     print('# name: target -> fitted (DE*ab)')

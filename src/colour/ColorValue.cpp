@@ -6,6 +6,7 @@
 #include "data/DbRecord.h"
 #include "data/StdReflTable.h"
 #include "platform/colorscience/ColorScience.h"
+#include "platform/system/ByteOrder.h"
 #include "platform/system/Paths.h"
 
 #include <algorithm>
@@ -41,34 +42,10 @@ FileState g_standardFileState = FileState::Unknown;
 
 // --- little-endian field access ---------------------------------------------
 
-void put16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void putDouble(std::uint8_t* p, double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-double getDouble(const std::uint8_t* p)
-{
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
+using platform::bytes::get16;
+using platform::bytes::getDouble;
+using platform::bytes::put16;
+using platform::bytes::putDouble;
 
 // A NUL-terminated text in a field of `size` bytes; a field without a
 // terminator gives its first size - 1 bytes, the most a writer may store.

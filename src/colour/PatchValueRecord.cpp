@@ -3,6 +3,7 @@
 #include "colour/Reflectances.h"
 #include "data/DbTable.h"
 #include "data/PatchValueTable.h"
+#include "platform/system/ByteOrder.h"
 
 #include <cmath>
 #include <new>
@@ -65,11 +66,8 @@ bool CPatchValueRecord::BindFields(CDbTable& table)
     const bool writing = m_mode == DbMode::Write;
     std::array<std::uint8_t, kValuesFieldSize> bytes{};
     if (values && writing) {
-        for (std::size_t i = 0; i < m_values.size(); ++i) {
-            const auto word = static_cast<std::uint16_t>(m_values[i]);
-            bytes[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
-        }
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            platform::bytes::put16(&bytes[2 * i], static_cast<std::uint16_t>(m_values[i]));
         if (!table.PutBytesField(2, bytes))
             return false;
     }
@@ -79,7 +77,7 @@ bool CPatchValueRecord::BindFields(CDbTable& table)
         if (!table.GetBytesField(2, bytes))
             return false;
         for (std::size_t i = 0; i < m_values.size(); ++i)
-            m_values[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+            m_values[i] = static_cast<std::int16_t>(platform::bytes::get16(&bytes[2 * i]));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "colour/Reflectances.h"
 
 #include "app/App.h"
+#include "platform/system/ByteOrder.h"
 #include "platform/system/StructuredStorage.h"
 
 #include <algorithm>
@@ -14,20 +15,6 @@ constexpr std::size_t kTypedArrayHeader = 8;
 constexpr std::uint16_t kTypeFloatArray = 7;
 constexpr std::uint16_t kFloatSize = 4;
 const platform::storage::Path kReflectanceStream = {"CF_QCB100", "Reflectances", "Reflectance0"};
-
-std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void putU16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 } // namespace
 
@@ -158,7 +145,7 @@ std::array<std::uint8_t, CReflectances::kTableBytes> CReflectances::GetAllAsTabl
     std::uint16_t words[kAllCount];
     GetAllAsWords(words);
     std::array<std::uint8_t, kTableBytes> bytes{};
-    for (int i = 0; i < kAllCount; ++i) putU16(&bytes[2 * i], words[i]);
+    for (int i = 0; i < kAllCount; ++i) platform::bytes::put16(&bytes[2 * i], words[i]);
     return bytes;
 }
 
@@ -166,7 +153,7 @@ bool CReflectances::SetAllFromTableBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kTableBytes) return false;
     std::uint16_t words[kAllCount];
-    for (int i = 0; i < kAllCount; ++i) words[i] = readU16(&bytes[2 * i]);
+    for (int i = 0; i < kAllCount; ++i) words[i] = platform::bytes::get16(&bytes[2 * i]);
     SetAllFromWords(words);
     return true;
 }
@@ -176,7 +163,7 @@ std::array<std::uint8_t, CReflectances::kColorBytes> CReflectances::GetAsColorBy
     std::uint16_t words[kCount];
     GetAsWords(words);
     std::array<std::uint8_t, kColorBytes> bytes{};
-    for (int i = 0; i < kCount; ++i) putU16(&bytes[2 * i], words[i]);
+    for (int i = 0; i < kCount; ++i) platform::bytes::put16(&bytes[2 * i], words[i]);
     return bytes;
 }
 
@@ -184,7 +171,7 @@ bool CReflectances::SetFromColorBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kColorBytes) return false;
     std::uint16_t words[kCount];
-    for (int i = 0; i < kCount; ++i) words[i] = readU16(&bytes[2 * i]);
+    for (int i = 0; i < kCount; ++i) words[i] = platform::bytes::get16(&bytes[2 * i]);
     SetFromWords(words);
     return true;
 }
@@ -225,13 +212,14 @@ bool CReflectances::PasteFromStorage(std::span<const std::uint8_t> bytes)
     const auto stream = storage.readStream(kReflectanceStream, kTypedArrayHeader + kCount * kFloatSize);
     if (!stream || stream->size() < kTypedArrayHeader) return false;
     const std::uint8_t* p = stream->data();
-    if (readU16(p) != kTypeFloatArray || readU16(p + 2) != kFloatSize || readU32(p + 4) != kCount) return false;
+    using platform::bytes::get16, platform::bytes::get32;
+    if (get16(p) != kTypeFloatArray || get16(p + 2) != kFloatSize || get32(p + 4) != kCount) return false;
     if (stream->size() < kTypedArrayHeader + kCount * kFloatSize) return false; // short read
 
     // Everything is read and checked before the first value is stored.
     double values[kCount];
     for (int i = 0; i < kCount; ++i) {
-        const float f = std::bit_cast<float>(readU32(p + kTypedArrayHeader + kFloatSize * i));
+        const float f = std::bit_cast<float>(platform::bytes::get32(p + kTypedArrayHeader + kFloatSize * i));
         if (!std::isfinite(f)) return false;
         values[i] = f;
     }

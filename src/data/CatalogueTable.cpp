@@ -14,27 +14,8 @@
 
 namespace {
 
-constexpr const char* kDriverType = "PARADOX";
-
 // The working copy of an upgrade lies beside the table under this prefix.
 constexpr const char* kWorkingCopyPrefix = "~UPGRADE-";
-
-DbiFieldDesc FieldDescOf(const CDbFieldSpec& spec, std::uint16_t number)
-{
-    DbiFieldDesc desc{};
-    desc.fieldNumber = number;
-    std::strncpy(desc.name, spec.name, sizeof desc.name - 1);
-    desc.type = spec.type;
-    desc.subType = spec.subType;
-    desc.size = spec.size;
-    return desc;
-}
-
-void NameTable(DbiTableDesc& table, const std::string& fileName)
-{
-    std::strncpy(table.tableName, fileName.c_str(), sizeof table.tableName - 1);
-    std::strncpy(table.driverType, kDriverType, sizeof table.driverType - 1);
-}
 
 } // namespace
 
@@ -67,9 +48,9 @@ bool CCatalogueTable::Create()
         return false;
     std::vector<DbiFieldDesc> descs;
     for (std::size_t i = 0; i < m_layout.size(); ++i)
-        descs.push_back(FieldDescOf(m_layout[i], static_cast<std::uint16_t>(i + 1)));
+        descs.push_back(MakeFieldDesc(m_layout[i], static_cast<std::uint16_t>(i + 1)));
     DbiTableDesc table{};
-    NameTable(table, GetFileName());
+    SetTableName(table, GetFileName());
     table.fieldCount = static_cast<std::uint16_t>(descs.size());
     table.fields = descs.data();
     table.indexCount = 0;
@@ -133,13 +114,13 @@ bool CCatalogueTable::RestructureToLayout(const std::vector<DbiFieldDesc>& store
             descs.push_back(desc);
             ops.push_back(op);
         } else {
-            descs.push_back(FieldDescOf(m_layout[i], 0));
+            descs.push_back(MakeFieldDesc(m_layout[i], 0));
             ops.push_back(dbi::opAdd);
         }
     }
 
     DbiTableDesc table{};
-    NameTable(table, GetFileName());
+    SetTableName(table, GetFileName());
     table.fieldCount = static_cast<std::uint16_t>(descs.size());
     table.fields = descs.data();
     table.fieldOps = ops.data();

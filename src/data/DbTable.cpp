@@ -3,6 +3,7 @@
 #include "data/DbEngine.h"
 #include "data/DbRecord.h"
 #include "data/DbSession.h"
+#include "platform/system/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,22 +24,6 @@ std::int64_t RowIdOf(const std::uint8_t* record)
 void SetRowId(std::uint8_t* record, std::int64_t rowId)
 {
     std::memcpy(record, &rowId, sizeof rowId);
-}
-
-std::uint64_t LoadLittleEndian(const std::uint8_t* bytes, std::size_t size)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = size; i-- > 0;)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-void StoreLittleEndian(std::uint64_t value, std::uint8_t* bytes, std::size_t size)
-{
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value & 0xFF);
-        value >>= 8;
-    }
 }
 
 } // namespace
@@ -650,7 +635,7 @@ bool CDbTable::GetSmall(int field, void* value, bool isSigned)
         std::uint8_t bytes[2] = {};
         if (!GetRaw(field, bytes))
             return false;
-        bits = static_cast<std::uint16_t>(LoadLittleEndian(bytes, desc->size));
+        bits = static_cast<std::uint16_t>(platform::bytes::loadLE(bytes, desc->size));
     } else {
         return false;
     }
@@ -669,7 +654,7 @@ bool CDbTable::PutSmall(int field, std::uint16_t bits)
         return false;
     if (desc->type == dbi::fldBytes && desc->size >= 1 && desc->size <= 2) {
         std::uint8_t bytes[2] = {};
-        StoreLittleEndian(bits, bytes, desc->size);
+        platform::bytes::storeLE(bytes, bits, desc->size);
         return PutRaw(field, bytes);
     }
     return false;
@@ -717,7 +702,7 @@ bool CDbTable::GetTagMask(int field, std::uint64_t* mask)
     std::uint8_t bytes[kTagMaskFieldSize];
     if (!GetBytesField(field, bytes))
         return false;
-    *mask = LoadLittleEndian(bytes, kTagMaskFieldSize);
+    *mask = platform::bytes::loadLE(bytes, kTagMaskFieldSize);
     return true;
 }
 
@@ -726,7 +711,7 @@ bool CDbTable::PutTagMask(int field, const std::uint64_t* mask)
     if (mask == nullptr)
         return false;
     std::uint8_t bytes[kTagMaskFieldSize];
-    StoreLittleEndian(*mask, bytes, kTagMaskFieldSize);
+    platform::bytes::storeLE(bytes, *mask, kTagMaskFieldSize);
     return PutBytesField(field, bytes);
 }
 
@@ -817,7 +802,7 @@ bool CDbTable::GetRawFloatField(int field, double* value)
         std::uint8_t bytes[sizeof(double)] = {};
         if (!GetRaw(field, bytes))
             return false;
-        *value = std::bit_cast<double>(LoadLittleEndian(bytes, sizeof bytes));
+        *value = std::bit_cast<double>(platform::bytes::loadLE(bytes, sizeof bytes));
         return true;
     }
     return false;
@@ -832,7 +817,7 @@ bool CDbTable::PutRawFloatField(int field, const double* value)
         return PutRaw(field, value);
     if (desc->type == dbi::fldBytes && desc->size == sizeof(double)) {
         std::uint8_t bytes[sizeof(double)];
-        StoreLittleEndian(std::bit_cast<std::uint64_t>(*value), bytes, sizeof bytes);
+        platform::bytes::storeLE(bytes, std::bit_cast<std::uint64_t>(*value), sizeof bytes);
         return PutRaw(field, bytes);
     }
     return false;
@@ -1079,8 +1064,6 @@ bool CDbTable::OpenTable()
     return session.SetDirectory(m_directory) && OpenCursor(session, m_fileName, kDriverType);
 }
 
-namespace {
-
 DbiFieldDesc MakeFieldDesc(const CDbFieldSpec& spec, std::uint16_t number)
 {
     DbiFieldDesc desc{};
@@ -1097,8 +1080,6 @@ void SetTableName(DbiTableDesc& table, const std::string& fileName)
     std::strncpy(table.tableName, fileName.c_str(), sizeof table.tableName - 1);
     std::strncpy(table.driverType, kDriverType, sizeof table.driverType - 1);
 }
-
-} // namespace
 
 bool CDbTable::CreateTable(std::span<const CDbFieldSpec> fields, const CDbIndexSpec& index)
 {

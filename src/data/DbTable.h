@@ -165,6 +165,12 @@ struct CDbFieldSpec {
     std::uint16_t size;    // characters of a string, bytes of BYTES, in-row bytes of a memo
 };
 
+// The engine's description of a declared field, numbered `number` (from 1; 0
+// in a restructure's list of new fields).
+DbiFieldDesc MakeFieldDesc(const CDbFieldSpec& spec, std::uint16_t number);
+// Names a table description after its file, for the tables' driver.
+void SetTableName(DbiTableDesc& table, const std::string& fileName);
+
 // The one primary index of a table class.
 struct CDbIndexSpec {
     const char* name;

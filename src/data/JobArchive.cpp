@@ -1,6 +1,7 @@
 #include "data/JobArchive.h"
 
 #include "app/App.h"
+#include "platform/system/ByteOrder.h"
 #include "platform/system/DiskSpace.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
@@ -40,27 +41,10 @@ constexpr std::size_t kJobIniTextSize = 260;
 // its look-ahead, and some more for the stream's end.
 constexpr std::uint64_t kRetreat = 4096 + 519 + 1024;
 
-void put16(std::uint8_t* p, std::uint16_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint16_t get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using platform::bytes::get16;
+using platform::bytes::get32;
+using platform::bytes::put16;
+using platform::bytes::put32;
 
 // A zero-terminated text field; the rest of the field is zeros.
 void putName(std::uint8_t* field, std::size_t size, const std::string& name)

@@ -1,5 +1,6 @@
 #include "data/PatchTable.h"
 
+#include "app/StringTable.h"
 #include "colour/PatchDef.h"
 #include "data/DbRecord.h"
 
@@ -60,4 +61,14 @@ bool CPatchTable::PrepareDetail(CDbRecordArray& array, std::int32_t link, int in
     patchType = patch->GetPatchType();
     tintType = patch->GetTintType();
     return PutLongField(kPatchTypeField, &patchType) && PutLongField(kTintTypeField, &tintType);
+}
+
+void CPatchTable::OpenIn(const std::string& directory, const std::string& fileName, std::uint32_t flags)
+{
+    constexpr std::uint32_t kOwnFileName = 0x200;
+    constexpr unsigned kPatchFileName = 59098; // "PATCH.DB"
+    if (flags & kOwnFileName)
+        CDbTable::OpenIn(directory, std::string(app::stringTableText(kPatchFileName)), flags);
+    else
+        CDbTable::OpenIn(directory, fileName, flags);
 }

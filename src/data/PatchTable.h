@@ -33,6 +33,12 @@ public:
 
     static constexpr int kPatchTypeField = 10;
     static constexpr int kTintTypeField = 13;
+    static constexpr int kFieldPatchType = kPatchTypeField;
+    static constexpr int kFieldTintType = kTintTypeField;
+
+    // With flag 0x200 the file name is the patch table's own, from the string
+    // table, whatever name is given.
+    void OpenIn(const std::string& directory, const std::string& fileName, std::uint32_t flags) override;
 
     // Reading: element `index` becomes a patch of the type stored in the row
     // (link, index). Writing: the element's type and tint go into the row.

@@ -1,9 +1,36 @@
 #include "data/ReportRecords.h"
 
+#include "data/DbTable.h"
 #include "data/ReportTables.h"
 
 #include <cmath>
 #include <new>
+
+// --- CReportRowRecord ---------------------------------------------------------------
+
+bool CReportRowRecord::Open(int mode, std::uint32_t flags, const std::string& directory, const std::string& fileName)
+{
+    m_mode = mode;
+    m_flags = flags;
+    std::unique_ptr<CDbTable> table = NewTable();
+    if (!table)
+        return false;
+    if (!directory.empty())
+        table->SetDirectory(directory);
+    if (!fileName.empty())
+        table->SetFileName(fileName);
+    bool ok = table->Open();
+    if (ok && mode == DbMode::Read && (flags & DbFlag::Delete) == 0) {
+        ok = table->MoveFirst();
+        m_flags |= DbFlag::Fetch;
+    }
+    if (ok) {
+        table->ResetBindings();
+        ok = BindFields(*table);
+    }
+    table->Close();
+    return ok;
+}
 
 // --- CReportValueRecord ------------------------------------------------------------
 
@@ -32,7 +59,7 @@ bool CReportValueRecord::BindFields(CDbTable& table)
     table.BindInt(23, &dud);
     table.BindString(24, &filter);
     table.BindInt(25, &tintType);
-    return CDbRecord::BindFields(table);
+    return CReportRowRecord::BindFields(table);
 }
 
 std::unique_ptr<CDbTable> CReportValueRecord::NewTable()
@@ -77,7 +104,7 @@ bool CReportJobSummaryRecord::BindFields(CDbTable& table)
     table.BindDouble(9, &range);
     table.BindDouble(10, &standardDeviation);
     table.BindInt(11, &tintType);
-    return CDbRecord::BindFields(table);
+    return CReportRowRecord::BindFields(table);
 }
 
 std::unique_ptr<CDbTable> CReportJobSummaryRecord::NewTable()

@@ -17,7 +17,17 @@
 #include <memory>
 #include <string>
 
-class CReportValueRecord : public CDbRecord {
+// The two report tables without an index have no key to look a row up by:
+// their records read the first row as it stands, and write by appending.
+class CReportRowRecord : public CDbRecord {
+public:
+    // Read mode: the table's first row (false when it has none). Write mode:
+    // a new row. The table is closed and deleted afterwards.
+    bool Open(int mode, std::uint32_t flags, const std::string& directory = {},
+              const std::string& fileName = {}) override;
+};
+
+class CReportValueRecord : public CReportRowRecord {
 public:
     CReportValueRecord() = default;
 
@@ -59,7 +69,7 @@ public:
 //   1. per value: AddToSum, TOTAL KEYS (and TOTAL KEYS OUT) raised, MAXIMUM
 //      and MINIMUM kept by the caller; then FinishAverage;
 //   2. per value: AddSquaredDeviation; then FinishStandardDeviation.
-class CReportJobSummaryRecord : public CDbRecord {
+class CReportJobSummaryRecord : public CReportRowRecord {
 public:
     CReportJobSummaryRecord() = default;
 

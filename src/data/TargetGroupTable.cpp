@@ -1,5 +1,7 @@
 #include "data/TargetGroupTable.h"
 
+#include "app/StringTable.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,8 +23,8 @@ CTargetGroupTable::CTargetGroupTable() : CCatalogueTable("TGTGROUP.DB", kTargetG
 
 namespace {
 
-// Name of the default target group (string 59200).
-constexpr const char* kNoTargetGroupName = "(None)";
+// The name of the default target group.
+constexpr unsigned kNoTargetGroupName = 59200; // "(None)"
 
 } // namespace
 
@@ -55,7 +57,7 @@ bool CTargetGroupTable::Upgrade(const std::string& /*version*/)
         std::memset(GetRecordBuffer(), 0, GetRecordSize());
         const std::int32_t zero = 0;
         const std::int32_t uniqueId = kDefaultGroupId;
-        const std::string name = kNoTargetGroupName;
+        const std::string name(app::stringTableText(kNoTargetGroupName));
         const bool ok = PutLongField(0, &zero) && PutLongField(1, &zero) && PutLongField(kUniqueIdField, &uniqueId) &&
                         PutLongField(3, &zero) && PutStringField(4, &name) && AppendOrUpdate() && SaveChanges();
         Close();

@@ -9,6 +9,8 @@
 
 #include "TempDir.h"
 
+#include <cstdlib>
+
 inline bool OpenRowTablesSession()
 {
     static testsupport::TempDir folder;
@@ -18,6 +20,10 @@ inline bool OpenRowTablesSession()
         if (!LoadDatabaseEngine())
             return false;
         DbiInitFn(dbi::interfaceVersion, nullptr);
+        // The session's exit routine was registered before this load, so it
+        // would run after the library's own teardown: end the session first.
+        static const bool endFirst = std::atexit([] { GetDbSession()->Exit(); }) == 0;
+        (void)endFirst;
     }
     if (session->IsOpen())
         return true;

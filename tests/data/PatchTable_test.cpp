@@ -108,6 +108,20 @@ TEST_F(DetailHookTest, WritingAPatchStoresItsTypeAndTint)
     EXPECT_FALSE(table.PrepareDetail(array, 1, 2, DbMode::Write)); // beyond the array
 }
 
+TEST_F(DetailHookTest, OpeningWithTheOwnNameFlagTakesThePatchFileName)
+{
+    MakePatchRows(1, {{0, 0}});
+    CPatchTable table;
+    table.OpenIn(m_dir.path(), "OTHER.DB", 0x200);
+    EXPECT_EQ("PATCH.DB", table.GetFileName());
+    EXPECT_TRUE(table.IsOpen());
+
+    CPatchTable renamed;
+    renamed.OpenIn(m_dir.path(), "OTHER.DB", 0x1); // bit 0: name only, no open
+    EXPECT_EQ("OTHER.DB", renamed.GetFileName());
+    EXPECT_FALSE(renamed.IsOpen());
+}
+
 // A plain record, to see whether an element is the same object after a read.
 class Element : public CDbRecord {
 public:

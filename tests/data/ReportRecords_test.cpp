@@ -210,6 +210,22 @@ TEST_F(ReportTablesTest, ValueRowsRoundTripInOrder)
         EXPECT_EQ(expected.filter, text);
     }
     EXPECT_FALSE(cursor.FetchNext());
+
+    // Opened for reading, a record takes the first row.
+    CReportValueRecord first;
+    ASSERT_TRUE(first.Open(DbMode::Read, 0, m_dir.path()));
+    EXPECT_EQ(9, first.identification);
+    EXPECT_EQ("Relative to paper", first.calculationType);
+}
+
+TEST_F(ReportTablesTest, ReadingAnEmptyReportTableFails)
+{
+    CReportJobSummaryTable create;
+    create.SetDirectory(m_dir.path());
+    ASSERT_TRUE(create.Create());
+    CReportJobSummaryRecord summary;
+    EXPECT_FALSE(summary.Open(DbMode::Read, 0, m_dir.path()));
+    EXPECT_FALSE(summary.Open(DbMode::Read, 0, m_dir.path() + "/missing"));
 }
 
 TEST_F(ReportTablesTest, SummaryRowsRoundTrip)

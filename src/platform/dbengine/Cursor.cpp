@@ -15,20 +15,6 @@ constexpr std::uint32_t kBookmarkMagic = 0x4D42584B;  // "KXBM"
 constexpr std::uint32_t kMaxReadAhead = 256;
 constexpr std::uint64_t kMaxMemoBytes = 1000000000;  // the storage's largest value
 
-template <typename T>
-T load(const std::uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-template <typename T>
-void save(std::uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof value);
-}
-
 void bindValue(Statement& statement, int index, const Value& value)
 {
     if (const auto* i = std::get_if<std::int64_t>(&value)) statement.bindInt(index, *i);

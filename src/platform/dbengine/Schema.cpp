@@ -33,20 +33,6 @@ bool validName(const std::string& name)
     return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-template <typename T>
-T load(const std::uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-template <typename T>
-void save(std::uint8_t* p, T value)
-{
-    std::memcpy(p, &value, sizeof value);
-}
-
 // Cuts UTF-8 text to at most `characters` characters and `bytes` bytes without
 // splitting a character.
 std::string_view cutText(std::string_view text, std::size_t characters, std::size_t bytes)

@@ -11,12 +11,28 @@
 #include "platform/dbengine/Dbi.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace dbengine {
+
+// A value of a record buffer (host byte order, fields unaligned: see Dbi.h).
+template <typename T>
+T load(const std::uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+template <typename T>
+void save(std::uint8_t* p, T value)
+{
+    std::memcpy(p, &value, sizeof value);
+}
 
 using Bytes = std::vector<std::uint8_t>;
 // A value as stored: integer, double, text or bytes.

@@ -1,5 +1,7 @@
 #include "platform/colorscience/Colorimetry.h"
 
+#include "TestSpectra.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,7 @@ namespace cs = platform::colorscience;
 
 namespace {
 
-cs::Spectrum flat(double value)
-{
-    cs::Spectrum s;
-    s.fill(value);
-    return s;
-}
+using testspectra::flat;
 
 // Low reflectance from 600 nm up, high below: the shape of a cyan ink.
 cs::Spectrum cyanLike()

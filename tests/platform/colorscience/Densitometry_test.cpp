@@ -2,6 +2,8 @@
 
 #include "platform/colorscience/Limits.h"
 
+#include "TestSpectra.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +13,7 @@ namespace cs = platform::colorscience;
 
 namespace {
 
-cs::Spectrum flat(double value)
-{
-    cs::Spectrum s;
-    s.fill(value);
-    return s;
-}
+using testspectra::flat;
 
 // `low` per cent over the wavelength indexes [first, last], 100 elsewhere.
 cs::Spectrum block(int first, int last, double low)

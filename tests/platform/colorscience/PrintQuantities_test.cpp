@@ -2,6 +2,8 @@
 
 #include "platform/colorscience/Limits.h"
 
+#include "TestSpectra.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +13,7 @@ namespace cs = platform::colorscience;
 
 namespace {
 
-cs::Spectrum flat(double value)
-{
-    cs::Spectrum s;
-    s.fill(value);
-    return s;
-}
+using testspectra::flat;
 
 // A flat curve of the given absolute density.
 cs::Spectrum ofDensity(double density, double paper = 100.0) { return flat(paper * std::pow(10.0, -density)); }
