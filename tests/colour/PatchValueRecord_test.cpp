@@ -1,6 +1,6 @@
 #include "colour/PatchValueRecord.h"
 
-#include "RowTablesSession.h"
+#include "DbTestSession.h"
 
 #include "data/PatchValueTable.h"
 
@@ -190,7 +190,7 @@ class PatchValueTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenRowTablesSession());
+        ASSERT_TRUE(testsupport::OpenDbSession());
         for (const char* file : {"PATCHVAL.DB", "TARGETPV.DB"}) {
             CPatchValueTable table;
             table.SetDirectory(m_dir.path());

@@ -1,6 +1,6 @@
 #include "colour/ReflRecord.h"
 
-#include "RowTablesSession.h"
+#include "DbTestSession.h"
 
 #include "data/ReflTable.h"
 
@@ -46,7 +46,7 @@ class ReflTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenRowTablesSession());
+        ASSERT_TRUE(testsupport::OpenDbSession());
         CReflTable table;
         table.SetDirectory(m_dir.path());
         ASSERT_TRUE(table.Create());

@@ -3,6 +3,7 @@
 // [Options] LibraryPath and [Standard Colors] Path at a temporary folder, and
 // the program-wide standard colour table starts absent and unsettled.
 
+#include "DbTestSession.h"
 #include "TempDir.h"
 
 #include "app/App.h"
@@ -15,30 +16,11 @@
 #include <string>
 #include <vector>
 
-// The engine's session, open on a database folder of the test program's own
-// (other tests of the program may have let the engine go: it is started again).
-inline bool OpenTestSession()
-{
-    static testsupport::TempDir folder;
-    CDbSession* session = GetDbSession();
-    if (!IsDatabaseEngineLoaded()) {
-        session->Close();
-        if (!LoadDatabaseEngine())
-            return false;
-        DbiInitFn(dbi::interfaceVersion, nullptr);
-    }
-    if (session->IsOpen())
-        return true;
-    testsupport::writeFile(folder.file("Korvex32.INI"), "[Options]\nDatabaseDirectory=" + folder.path() + "\n");
-    GetApp()->SetProfileFile(folder.file("Korvex32.INI"));
-    return session->Open();
-}
-
 class StandardColorEnvironment {
 public:
     StandardColorEnvironment()
     {
-        m_sessionOpen = OpenTestSession();
+        m_sessionOpen = testsupport::OpenDbSession();
         testsupport::writeFile(m_dir.file("Korvex32.INI"), "[Options]\nLibraryPath=" + m_dir.path() +
                                                                "\n[Standard Colors]\nPath=" + m_dir.path() + "\n");
         GetApp()->SetProfileFile(m_dir.file("Korvex32.INI"));

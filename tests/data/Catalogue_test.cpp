@@ -99,7 +99,7 @@ int FieldNumber(const ExpectedTable& table, const char* name)
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dbtest::OpenSession()); }
+    void SetUp() override { ASSERT_TRUE(testsupport::OpenDbSession()); }
 
     std::unique_ptr<CDbTable> Make(const ExpectedTable& expected)
     {

@@ -21,6 +21,7 @@
 #include "data/DbSession.h"
 #include "data/DbTable.h"
 
+#include "DbTestSession.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -209,35 +210,11 @@ public:
 
 // A folder holding freshly created MASTER.DB and DETAIL.DB, with the engine's
 // session open.
-// The global session, opened on a database folder of the test program's own.
-// Other tests of the same program may have let the engine go; it is loaded and
-// started again then.
-inline bool OpenSession()
-{
-    static testsupport::TempDir folder;
-    CDbSession* session = GetDbSession();
-    if (!IsDatabaseEngineLoaded()) {
-        session->Close();
-        if (!LoadDatabaseEngine())
-            return false;
-        DbiInitFn(dbi::interfaceVersion, nullptr);
-        // The session's exit routine was registered before this load, so it
-        // would run after the library's own teardown: end the session first.
-        static const bool endFirst = std::atexit([] { GetDbSession()->Exit(); }) == 0;
-        (void)endFirst;
-    }
-    if (session->IsOpen())
-        return true;
-    GetApp()->SetProfileFile(folder.file("Korvex32.INI"));
-    GetApp()->WriteProfileString("Options", "DatabaseDirectory", folder.path());
-    return session->Open();
-}
-
 class TablesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenSession());
+        ASSERT_TRUE(testsupport::OpenDbSession());
         MasterTable master;
         master.SetDirectory(Dir());
         ASSERT_TRUE(master.Create());

@@ -24,7 +24,7 @@ namespace {
 
 class DetailHookTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dbtest::OpenSession()); }
+    void SetUp() override { ASSERT_TRUE(testsupport::OpenDbSession()); }
 
     // PATCH.DB with one row per (number, type, tint), all of bar `link`.
     void MakePatchRows(std::int32_t link, const std::vector<std::pair<std::int32_t, std::int32_t>>& typeAndTint)

@@ -137,7 +137,7 @@ TEST(ReportValueRecord, DefaultsAndClearing)
 
 class ReportTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dbtest::OpenSession()); }
+    void SetUp() override { ASSERT_TRUE(testsupport::OpenDbSession()); }
     testsupport::TempDir m_dir;
 };
 

@@ -214,7 +214,7 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t first)
 
 class UpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dbtest::OpenSession()); }
+    void SetUp() override { ASSERT_TRUE(testsupport::OpenDbSession()); }
 
     std::string Dir() const { return m_dir.path(); }
     std::string File(const std::string& name) const { return readFile(m_dir.file(name)); }

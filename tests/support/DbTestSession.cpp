@@ -1,19 +1,18 @@
-#pragma once
-// The engine's global session for the row tests, opened once per test program
-// on a database folder of its own (loading and starting the engine first when
-// an earlier test let it go).
+#include "DbTestSession.h"
+
+#include "TempDir.h"
 
 #include "app/App.h"
 #include "data/DbEngine.h"
 #include "data/DbSession.h"
 
-#include "TempDir.h"
-
 #include <cstdlib>
 
-inline bool OpenRowTablesSession()
+namespace testsupport {
+
+bool OpenDbSession()
 {
-    static testsupport::TempDir folder;
+    static TempDir folder;
     CDbSession* session = GetDbSession();
     if (!IsDatabaseEngineLoaded()) {
         session->Close();
@@ -31,3 +30,5 @@ inline bool OpenRowTablesSession()
     GetApp()->WriteProfileString("Options", "DatabaseDirectory", folder.path());
     return session->Open();
 }
+
+} // namespace testsupport
