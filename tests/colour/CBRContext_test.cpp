@@ -1,5 +1,5 @@
 #include "RecognitionFixture.h"
-#include "RowTablesSession.h"
+#include "DbTestSession.h"
 #include "data/CbrContextTable.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +156,7 @@ class ContextTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OpenRowTablesSession());
+        ASSERT_TRUE(testsupport::OpenDbSession());
         CCbrContextTable table;
         table.SetDirectory(folder.path());
         ASSERT_TRUE(table.Create());
