@@ -20,7 +20,7 @@
 
 namespace platform::colorscience {
 
-constexpr int kSpectrumLength = 31;  // reflectances per spectrum
+constexpr int kSpectrumLength = 31;  // reflectances in one spectrum
 constexpr int kFurtherLength = 4;    // further values of a pair
 constexpr int kFirstWavelength = 400; // nm, index 0
 constexpr int kWavelengthStep = 10;   // nm between neighbours
