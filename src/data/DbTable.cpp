@@ -699,7 +699,7 @@ bool CDbTable::GetTagMask(int field, std::uint64_t* mask)
 {
     if (mask == nullptr)
         return false;
-    std::uint8_t bytes[kTagMaskFieldSize];
+    std::uint8_t bytes[kTagMaskFieldSize] = {};
     if (!GetBytesField(field, bytes))
         return false;
     *mask = platform::bytes::loadLE(bytes, kTagMaskFieldSize);

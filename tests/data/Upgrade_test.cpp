@@ -405,6 +405,13 @@ struct CodeCase {
 const CodeCase kCodes[] = {{0, 0, 0}, {1, 1, 75}, {2, 1, 50}, {3, 1, 25}, {4, 2, 0},  {5, 3, 0},
                            {6, 5, 0}, {7, 6, 0},  {8, 7, 0},  {9, 8, 0},  {10, 8, 0}};
 
+std::string PatchName(int code)
+{
+    std::string name(1, 'P');
+    name += std::to_string(code);
+    return name;
+}
+
 TEST_F(UpgradeTest, PatchesFromBeforeTintTypeSplitTheirOldCodes)
 {
     const ExpectedTable& patches = Expected("PATCH.DB");
@@ -413,7 +420,7 @@ TEST_F(UpgradeTest, PatchesFromBeforeTintTypeSplitTheirOldCodes)
         CreateOld(Dir(), patches, 13);
         std::vector<Row> rows;
         for (const CodeCase& c : kCodes)
-            rows.push_back({{"ID", 9}, {"NUMBER", c.oldCode}, {"NAME", std::string("P") + std::to_string(c.oldCode)},
+            rows.push_back({{"ID", 9}, {"NUMBER", c.oldCode}, {"NAME", PatchName(c.oldCode)},
                             {"PATCH TYPE", c.oldCode}, {"KEY", 4}});
         AddRows(Dir(), "PATCH.DB", rows);
 
@@ -422,7 +429,7 @@ TEST_F(UpgradeTest, PatchesFromBeforeTintTypeSplitTheirOldCodes)
         EXPECT_EQ(ExpectedNames(patches), FieldNames(Dir(), "PATCH.DB"));
         std::vector<std::vector<Value>> expected;
         for (const CodeCase& c : kCodes)
-            expected.push_back({c.oldCode, std::string("P") + std::to_string(c.oldCode), 4, c.patchType, c.tintType});
+            expected.push_back({c.oldCode, PatchName(c.oldCode), 4, c.patchType, c.tintType});
         EXPECT_EQ(expected, Rows(Dir(), "PATCH.DB", {"NUMBER", "NAME", "KEY", "PATCH TYPE", "TINT TYPE"}));
     }
 }
