@@ -20,9 +20,9 @@ public:
     CSheetInfoTable();
     // Before "2.50" the alignment key was a whole key: every row's ALIGNMENT KEY
     // is multiplied by 100. Nothing from "2.50" on (compared as text); an empty
-    // version fails. The layout is the same, so the table cannot tell whether it was
-    // converted: pass the version the job has now, which the job conversion moves
-    // to "2.52" once it succeeded.
+    // version fails. The layout is the same in both, so a key that is already a
+    // multiple of 100 (no whole key of a press is) is taken as converted: running
+    // the upgrade again from the same old version changes nothing.
     bool Upgrade(const std::string& version) override;
 
     static constexpr int kAlignmentKeyField = 6;

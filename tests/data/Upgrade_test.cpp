@@ -347,6 +347,24 @@ TEST_F(UpgradeTest, SheetInformationKeysBecomeHundredthsBefore250)
     }
 }
 
+// Whole keys run from 1 to 80 and become multiples of 100. A second run from
+// the same old version (a job conversion that failed after this table and is
+// tried again) must not multiply them once more, nor touch the file.
+TEST_F(UpgradeTest, SheetInformationKeysAreConvertedOnlyOnce)
+{
+    CreateOld(Dir(), Expected("SHTINFO.DB"), 7);
+    AddRows(Dir(), "SHTINFO.DB",
+            {{{"LINK ID", 1}, {"ALIGNMENT KEY", 7}},
+             {{"LINK ID", 2}, {"ALIGNMENT KEY", 0}},
+             {{"LINK ID", 3}, {"ALIGNMENT KEY", 80}},
+             {{"LINK ID", 4}, {"ALIGNMENT KEY", -3}}});
+
+    ASSERT_TRUE(UpgradeTwice<CSheetInfoTable>("2.10"));
+
+    const std::vector<std::vector<Value>> expected = {{1, 700}, {2, 0}, {3, 8000}, {4, -300}};
+    EXPECT_EQ(expected, Rows(Dir(), "SHTINFO.DB", {"LINK ID", "ALIGNMENT KEY"}));
+}
+
 // --- Definition tables ---------------------------------------------------------------
 
 TEST_F(UpgradeTest, ColorBarsGainFloppedAndOffDuringMakeready)
