@@ -190,6 +190,25 @@ TEST_F(InitialRecognitionTest, AdjacentPaperPatchesCombineAndTheNearestGivesTheS
     EXPECT_NEAR(context->GetScanPaper()->GetAt(10), P().GetAt(10), 1e-4);
 }
 
+TEST_F(InitialRecognitionTest, AnUnknownPatchShowingPaperBecomesAnActivePaperPatch)
+{
+    // Bare paper where the first repeat's magenta belongs: the solid fails its
+    // colour test and is Unknown, then tidied into Paper, which gives the scan's paper.
+    setUpBar({{kPatchSolid, 0}, {kPatchSolid, 1}, {kPatchSolid, 2}, {kPatchSolid, 3}});
+    scan({K(), C(), P(), Y(), K(), C(), M(), Y()});
+    ASSERT_EQ(context->Recognize(), 1);
+    const CColorBarDef& found = *context->GetSecondColorBarDef();
+    ASSERT_EQ(found.GetPatchCount(), 8);
+    const CPatchDef& paper = *found.GetPatchAt(2);
+    EXPECT_EQ(paper.GetPatchType(), kPatchPaper);
+    EXPECT_TRUE(paper.IsActive());
+    EXPECT_NEAR(paper.GetStart(), 10.0, 1e-4);
+    EXPECT_NEAR(paper.GetWidth(), 5.0, 1e-4);
+    EXPECT_EQ(found.GetPatchAt(6)->GetPatchType(), kPatchSolid);
+    EXPECT_EQ(context->GetPatchRegionMap()[2], 2);
+    EXPECT_NEAR(context->GetScanPaper()->GetAt(20), P().GetAt(20), 1e-4);
+}
+
 TEST_F(InitialRecognitionTest, AGivenLockIsLaidDownWithoutASearch)
 {
     setUpBar({{kPatchSolid, 0}, {kPatchSolid, 1}, {kPatchSolid, 2}, {kPatchSolid, 3}});

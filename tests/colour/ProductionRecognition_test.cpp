@@ -100,6 +100,26 @@ TEST_F(ProductionTest, AnExpectedStartBelowZeroIsTakenAsZero)
     EXPECT_NEAR(cyan.GetColor()->GetReflectances()->GetAt(5), job.inks[1].GetAt(5), 1e-4);
 }
 
+TEST_F(ProductionTest, AnExpectedPatchOverTwoRegionsTakesTheOneNearestItsOwnColour)
+{
+    // Shifted by half a patch, every expected patch covers the end of the region
+    // before it and the start of its own, half each: its own colour must win,
+    // whichever of the two comes first.
+    setUpJobBar(kTenSolids);
+    scan(kTenSolids);
+    context->SetPaperAdjustment(-2.5);
+    EXPECT_TRUE(RecognizeProductionColorBar(*context));
+    const CColorBarDef& found = *context->GetSecondColorBarDef();
+    ASSERT_EQ(found.GetPatchCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const CPatchDef& p = *found.GetPatchAt(i);
+        EXPECT_TRUE(p.IsActive());
+        const CReflectances& own = job.inks[static_cast<std::size_t>(kTenSolids[static_cast<std::size_t>(i)])];
+        for (int w : {0, 15, 30}) EXPECT_NEAR(p.GetColor()->GetReflectances()->GetAt(w), own.GetAt(w), 1e-4);
+    }
+}
+
 TEST_F(ProductionTest, DriftForcesReRecognitionAndShiftsLaterSheets)
 {
     setUpJobBar(kTenSolids);
