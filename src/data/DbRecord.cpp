@@ -2,10 +2,15 @@
 
 #include "data/DbTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
+
+// Most bytes of detail rows one block read of ReadDetail asks for.
+constexpr std::size_t kDetailBlockBytes = std::size_t{1} << 20;
 
 // Groups the writes of one exchange on one table into one engine transaction:
 // the table holds either all of them or what it held before. Tables nest
@@ -340,8 +345,8 @@ bool CDbRecord::WriteDetail(CDbTable& table, int index)
     return group.Finish(ok);
 }
 
-// The detail rows of one master are read with one block read of the stored
-// count of rows from the master's first row on. Every row read must carry the
+// The detail rows of one master are read with block reads of the stored count
+// of rows (one, for any array of realistic size) from the master's first row on. Every row read must carry the
 // master's link: a table holding fewer rows for the link than the count would
 // otherwise hand the next master's rows to this one. Such a short read fails
 // the exchange before any element is touched.
@@ -363,19 +368,32 @@ bool CDbRecord::ReadDetail(CDbTable& table, int index)
         return false;
     const std::size_t recordSize = rows.GetRecordSize();
     const std::size_t rowCount = static_cast<std::size_t>(count);
-    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[recordSize * rowCount]);
-    if (!block || recordSize == 0)
+    if (recordSize == 0)
         return false;
-    std::uint32_t read = static_cast<std::uint32_t>(count);
-    if (!rows.ReadBlock(read, block.get()) || read != static_cast<std::uint32_t>(count))
-        return false;
-
+    // The count comes from the stored master row, so a damaged one may be far
+    // above the rows there are: the block grows by at most kDetailBlockBytes a
+    // read, and only while the rows read carry the link. Every array of
+    // realistic size still arrives in one block read.
+    const std::size_t rowsPerRead = std::max<std::size_t>(1, kDetailBlockBytes / recordSize);
+    std::vector<std::uint8_t> block;
     std::uint8_t* buffer = rows.GetRecordBuffer();
-    for (std::size_t i = 0; i < rowCount; ++i) {
-        std::memcpy(buffer, block.get() + i * recordSize, recordSize);
-        std::int32_t rowLink = 0;
-        if (!rows.GetLongField(0, &rowLink) || rowLink != link)
+    for (std::size_t got = 0; got < rowCount;) {
+        const std::size_t want = std::min(rowCount - got, rowsPerRead);
+        try {
+            block.resize((got + want) * recordSize);
+        } catch (const std::bad_alloc&) {
             return false;
+        }
+        std::uint32_t read = static_cast<std::uint32_t>(want);
+        if (!rows.ReadBlock(read, block.data() + got * recordSize) || read != want)
+            return false;
+        for (std::size_t i = got; i < got + want; ++i) {
+            std::memcpy(buffer, block.data() + i * recordSize, recordSize);
+            std::int32_t rowLink = 0;
+            if (!rows.GetLongField(0, &rowLink) || rowLink != link)
+                return false;
+        }
+        got += want;
     }
 
     bool ok = true;
@@ -383,7 +401,7 @@ bool CDbRecord::ReadDetail(CDbTable& table, int index)
         const std::size_t at = static_cast<std::size_t>(i);
         // The row is in the record buffer when PrepareDetail looks at it, and
         // again for the element (the hook may have moved the cursor).
-        std::memcpy(buffer, block.get() + at * recordSize, recordSize);
+        std::memcpy(buffer, block.data() + at * recordSize, recordSize);
         ok = rows.PrepareDetail(array, link, i, DbMode::Read);
         if (ok && array.GetAt(at) == nullptr)
             ok = array.CreateAt(at);
@@ -395,7 +413,7 @@ bool CDbRecord::ReadDetail(CDbTable& table, int index)
         if (link != 0)
             element->m_linkId = link;
         element->m_number = i;
-        std::memcpy(buffer, block.get() + at * recordSize, recordSize);
+        std::memcpy(buffer, block.data() + at * recordSize, recordSize);
         rows.ResetBindings();
         ok = element->BindFields(rows);
     }

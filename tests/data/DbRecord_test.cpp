@@ -321,6 +321,47 @@ TEST_F(DbRecordTest, ADetailReadAgainstFewerRowsThanTheCountFailsAndTakesNoRowOf
     EXPECT_FALSE(Load(atEnd, second));
 }
 
+// A damaged master row whose count is far above its detail rows fails the read
+// like any short read, without reserving memory for the rows it claims
+// (2^31 - 1 rows once made the read ask for hundreds of gigabytes at once).
+TEST_F(DbRecordTest, AHugeStoredCountFailsTheReadWithoutAllocatingForIt)
+{
+    const int id = SaveMaster("damaged", 3, 10);
+    SaveMaster("next", 2, 50);
+    {
+        MasterTable table;
+        table.SetDirectory(Dir());
+        ASSERT_TRUE(table.Open());
+        ASSERT_TRUE(table.MoveFirst());
+        const std::int32_t huge = 0x7FFFFFFF;
+        ASSERT_TRUE(table.PutLongField(fCount, &huge));
+        ASSERT_TRUE(table.ModifyRecord());
+    }
+    MasterRecord loaded;
+    loaded.SetDetails(1, 77);
+    EXPECT_FALSE(Load(loaded, id));
+    ASSERT_EQ(loaded.details.size(), 1u) << "no element is touched";
+    EXPECT_EQ(loaded.details[0]->value, 77);
+}
+
+// More rows than one block read takes (about 10,000 of DETAIL.DB) arrive in
+// several, in order.
+TEST_F(DbRecordTest, ADetailArrayLargerThanOneBlockReadComesBackWhole)
+{
+    constexpr int kRows = 12000;
+    const int id = SaveMaster("large", kRows, 0);
+    SaveMaster("next", 2, 50);
+    MasterRecord loaded;
+    ASSERT_TRUE(Load(loaded, id));
+    ASSERT_EQ(loaded.details.size(), static_cast<std::size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        if (loaded.details[i]->value != i || loaded.details[i]->GetNumber() != i) {
+            ADD_FAILURE() << "row " << i << " holds " << loaded.details[i]->value;
+            break;
+        }
+    }
+}
+
 TEST_F(DbRecordTest, DeletingAMasterDeletesExactlyItsStoredNumberOfDetailRows)
 {
     const int first = SaveMaster("first", 3, 10);

@@ -329,6 +329,28 @@ TEST_F(TableFileTest, NoSideFilesRemainAndSyncIsFull)
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"NUMBERS.DB", "DETAIL.DB"}));
 }
 
+// A cursor that stands on a row between calls holds no lock: another station
+// can write and commit the file meanwhile, and the cursor then reads on.
+TEST_F(TableFileTest, AnIdleReaderDoesNotHoldOffAnotherProcesssWrite)
+{
+    fill(5);
+    Table reader(db, "NUMBERS.DB");
+    ASSERT_EQ(reader.next(), dbi::ok);
+    std::uint32_t count = 2;
+    std::vector<std::uint8_t> block(reader.record.size() * count);
+    ASSERT_EQ(DbiReadBlock(reader.cursor, &count, block.data()), dbi::ok);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("NUMBERS.DB").c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    EXPECT_EQ(runHelper({dir.path(), "NUMBERS.DB", "100", "2", "append"}), 0);
+    EXPECT_EQ(reader.walk(), (std::vector<std::int32_t>{4, 5, 100, 101}));
+}
+
 // A table locked by another process: the engine waits (here not at all) and
 // then says so; the failed write spoils nothing.
 class BusyTableTest : public TableFileTest {
