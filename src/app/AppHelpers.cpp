@@ -1,5 +1,7 @@
 #include "app/AppHelpers.h"
 
+#include "app/StringEx.h"
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -23,6 +25,27 @@ void InsertSortedUnique(std::vector<int>& values, int value)
     const auto at = std::lower_bound(values.begin(), values.end(), value);
     if (at != values.end() && *at == value) return;
     values.insert(at, value);
+}
+
+namespace {
+constexpr unsigned kIdColorBarTable = 59011; // "COLORBAR.DB"
+constexpr unsigned kIdPressTable = 60000;    // "PRESS.DB"
+} // namespace
+
+void GetColorBarTableName(std::string& name)
+{
+    name = CStringEx(kIdColorBarTable).str();
+}
+
+void GetPressTableName(std::string& name)
+{
+    name = CStringEx(kIdPressTable).str();
+    if (name.empty()) name = "PRESS.DB";
+}
+
+void GetDefaultPressTableName(std::string& name)
+{
+    GetPressTableName(name);
 }
 
 std::string doubleToProfileText(double value)

@@ -56,6 +56,19 @@ TEST(InsertSortedUnique, StopsAtNineteenEntries)
     EXPECT_EQ(values.back(), 180);
 }
 
+TEST(TableNames, ComeFromTheStringTable)
+{
+    std::string name = "stale";
+    app::GetColorBarTableName(name);
+    EXPECT_EQ(name, "COLORBAR.DB");
+    name = "stale";
+    app::GetPressTableName(name);
+    EXPECT_EQ(name, "PRESS.DB");
+    name.clear();
+    app::GetDefaultPressTableName(name);
+    EXPECT_EQ(name, "PRESS.DB");
+}
+
 TEST(ProfileDoubles, WrittenWithFifteenSignificantDigits)
 {
     struct Row { double value; const char* text; } rows[] = {

@@ -53,6 +53,14 @@ bool storable(std::string_view name)
     return true;
 }
 
+// A value name must also come back as itself: a line that starts with ";" is a
+// comment, and "@" is how the key's default value is stored.
+bool storableValueName(std::string_view name)
+{
+    const std::string_view t = text::trim(name);
+    return storable(name) && !t.starts_with(';') && t != "@";
+}
+
 std::string valueKey(std::string_view name)
 {
     return name.empty() ? std::string("@") : std::string(name);
@@ -176,14 +184,14 @@ std::optional<std::uint32_t> readDword(Root root, std::string_view keyPath, std:
 bool writeString(Root root, std::string_view keyPath, std::string_view name, std::string_view value)
 {
     const std::string key = normalise(keyPath);
-    if (!storable(name) || !createKeyLocked(root, key)) return false;
+    if (!storableValueName(name) || !createKeyLocked(root, key)) return false;
     return profile::writeString(storeFile(root), key, valueKey(name), encodeString(value));
 }
 
 bool writeDword(Root root, std::string_view keyPath, std::string_view name, std::uint32_t value)
 {
     const std::string key = normalise(keyPath);
-    if (!storable(name) || !createKeyLocked(root, key)) return false;
+    if (!storableValueName(name) || !createKeyLocked(root, key)) return false;
     return profile::writeString(storeFile(root), key, valueKey(name), "d:" + std::to_string(value));
 }
 

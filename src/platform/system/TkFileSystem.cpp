@@ -226,7 +226,11 @@ bool CTkFileSystem::IsProtectedPath(const std::string& path)
 {
     const std::string real = realPath(path);
     const std::string home = realPath(platform::paths::homeDirectory());
-    return real.empty() || real == "/" || (!home.empty() && real == home);
+    if (real.empty() || real == "/") return true;
+    // The home folder, and every folder that holds it: deleting one of those
+    // would take the user's files around the home folder with it.
+    return !home.empty() && (real == home || (home.size() > real.size() && home.starts_with(real) &&
+                                              home[real.size()] == '/'));
 }
 
 bool CTkFileSystem::DeleteDir(const std::string& path, bool recursive) const

@@ -59,12 +59,13 @@ public:
     bool DeleteFiles(const std::string& pattern, unsigned attributes) const;
     // Removes the directory; when recursive, first every sub-directory the same
     // way, then its files. Refuses the file-system root, the user's home folder
-    // and a path that is itself a symbolic link.
+    // and any folder above it, and a path that is itself a symbolic link.
     bool DeleteDir(const std::string& path, bool recursive) const;
 
     // True when `name` matches a pattern of "*" and "?" wildcards, ignoring case.
     static bool MatchesPattern(const std::string& name, const std::string& pattern);
-    // The file-system root and the user's home folder, which no recursive delete touches.
+    // The file-system root, the user's home folder and the folders that hold
+    // it, which no recursive delete touches.
     static bool IsProtectedPath(const std::string& path);
     // The attribute bits of an entry (0 when it cannot be read).
     static unsigned AttributesOf(const std::string& path);

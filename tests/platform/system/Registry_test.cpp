@@ -72,6 +72,13 @@ TEST_F(RegistryTest, NamesThatCannotBeStoredAreRefused)
     EXPECT_FALSE(reg::writeString(Root::CurrentUser, "A", "x=y", "v"));
     EXPECT_FALSE(reg::writeString(Root::CurrentUser, "A]\n[B", "x", "v"));
     EXPECT_FALSE(reg::createKey(Root::CurrentUser, "\\\\"));
+    // Stored as they are, these would read back as a comment line or as the
+    // key's default value, so the write would claim a value it cannot return.
+    EXPECT_FALSE(reg::writeString(Root::CurrentUser, "A", ";note", "v"));
+    EXPECT_FALSE(reg::writeDword(Root::CurrentUser, "A", " ;note", 1));
+    ASSERT_TRUE(reg::writeString(Root::CurrentUser, "A", "", "default"));
+    EXPECT_FALSE(reg::writeString(Root::CurrentUser, "A", "@", "other"));
+    EXPECT_EQ(reg::readString(Root::CurrentUser, "A", ""), "default");
 }
 
 TEST_F(RegistryTest, StoreFollowsTheDirectoryOverride)

@@ -141,6 +141,14 @@ TEST_F(TkFileSystemTest, TheRootAndTheHomeFolderAreRefused)
     ::setenv("HOME", dir.file("sub").c_str(), 1);
     EXPECT_TRUE(CTkFileSystem::IsProtectedPath(dir.file("sub")));
     EXPECT_FALSE(tk.DeleteDir(dir.file("sub"), true));
+    // A folder that holds the home folder is refused whole, so nothing around
+    // the home folder goes either; a sibling whose name merely starts alike is not.
+    fs::create_directories(dir.file("sub-other"));
+    ::setenv("HOME", dir.file("sub/deeper").c_str(), 1);
+    EXPECT_TRUE(CTkFileSystem::IsProtectedPath(dir.file("sub")));
+    EXPECT_FALSE(CTkFileSystem::IsProtectedPath(dir.file("sub-other")));
+    EXPECT_FALSE(tk.DeleteDir(dir.file("sub"), true));
+    EXPECT_TRUE(fs::exists(dir.file("sub/REFL.DB")));
     ::setenv("HOME", savedHome.c_str(), 1);
     EXPECT_TRUE(fs::exists(dir.file("sub/deeper/KEY.DB")));
 }
