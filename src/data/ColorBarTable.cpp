@@ -1,5 +1,7 @@
 #include "data/ColorBarTable.h"
 
+#include "app/AppHelpers.h"
+
 namespace {
 
 // COLORBAR.DB
@@ -20,7 +22,19 @@ const CDbFieldSpec kColorBarTableFields[] = {
 
 } // namespace
 
-CColorBarTable::CColorBarTable() : CCatalogueTable("COLORBAR.DB", kColorBarTableFields, "CBARID", {0, 1, 2}) {}
+namespace {
+
+// The file name comes from the string table, as it always did.
+std::string ColorBarTableName()
+{
+    std::string name;
+    app::GetColorBarTableName(name);
+    return name;
+}
+
+} // namespace
+
+CColorBarTable::CColorBarTable() : CCatalogueTable(ColorBarTableName().c_str(), kColorBarTableFields, "CBARID", {0, 1, 2}) {}
 
 bool CColorBarTable::Upgrade(const std::string& /*version*/)
 {

@@ -1,5 +1,7 @@
 #include "data/PressTable.h"
 
+#include "app/AppHelpers.h"
+
 namespace {
 
 // PRESS.DB
@@ -32,6 +34,18 @@ const CDbFieldSpec kPressTypeTableFields[] = {
 
 } // namespace
 
-CPressTable::CPressTable() : CCatalogueTable("PRESS.DB", kPressTableFields, "PRESS", {0, 1, 2}) {}
+namespace {
+
+// The file name comes from the string table, as it always did.
+std::string PressTableName()
+{
+    std::string name;
+    app::GetPressTableName(name);
+    return name;
+}
+
+} // namespace
+
+CPressTable::CPressTable() : CCatalogueTable(PressTableName().c_str(), kPressTableFields, "PRESS", {0, 1, 2}) {}
 
 CPressTypeTable::CPressTypeTable() : CCatalogueTable("PRSTYPE.DB", kPressTypeTableFields, "PRSTYPE", {0}) {}
