@@ -236,6 +236,19 @@ void checkDriverType(const char* driverType)
         fail(dbi::errUnknownDriver, driverType, "\"PARADOX\" or none expected");
 }
 
+// The checks every record read and append begins with: a started engine, an
+// open cursor, and no record lock asked for (the engine has none).
+template <typename Step>
+DbiResult onUnlockedCursor(DbiCursorHandle cursor, std::uint16_t lock, Step&& step) noexcept
+{
+    return guarded([&] {
+        requireStarted();
+        DbiCursorObject& c = checkCursor(cursor);
+        requireNoLock(lock);
+        step(c);
+    });
+}
+
 } // namespace dbengine
 
 // --- engine and sessions ---------------------------------------------------
@@ -554,43 +567,23 @@ DbiResult DbiSetToEnd(DbiCursorHandle cursor)
 
 DbiResult DbiGetNextRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record, DbiRecordProps* props)
 {
-    return guarded([&] {
-        requireStarted();
-        DbiCursorObject& c = checkCursor(cursor);
-        requireNoLock(lock);
-        c.next(record, props);
-    });
+    return onUnlockedCursor(cursor, lock, [&](DbiCursorObject& c) { c.next(record, props); });
 }
 
 DbiResult DbiGetPriorRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record, DbiRecordProps* props)
 {
-    return guarded([&] {
-        requireStarted();
-        DbiCursorObject& c = checkCursor(cursor);
-        requireNoLock(lock);
-        c.prior(record, props);
-    });
+    return onUnlockedCursor(cursor, lock, [&](DbiCursorObject& c) { c.prior(record, props); });
 }
 
 DbiResult DbiGetRecord(DbiCursorHandle cursor, std::uint16_t lock, std::uint8_t* record, DbiRecordProps* props)
 {
-    return guarded([&] {
-        requireStarted();
-        DbiCursorObject& c = checkCursor(cursor);
-        requireNoLock(lock);
-        c.current(record, props);
-    });
+    return onUnlockedCursor(cursor, lock, [&](DbiCursorObject& c) { c.current(record, props); });
 }
 
 DbiResult DbiGetRelativeRecord(DbiCursorHandle cursor, std::int32_t offset, std::uint16_t lock, std::uint8_t* record,
                                DbiRecordProps* props)
 {
-    return guarded([&] {
-        requireStarted();
-        DbiCursorObject& c = checkCursor(cursor);
-        requireNoLock(lock);
-        c.relative(offset, record, props);
-    });
+    return onUnlockedCursor(cursor, lock, [&](DbiCursorObject& c) { c.relative(offset, record, props); });
 }
 
 DbiResult DbiGetRecordForKey(DbiCursorHandle cursor, bool direct, std::uint16_t fields, std::uint16_t length,
@@ -658,12 +651,8 @@ DbiResult DbiAppendRecord(DbiCursorHandle cursor, const std::uint8_t* record)
 
 DbiResult DbiInsertRecord(DbiCursorHandle cursor, std::uint16_t lock, const std::uint8_t* record)
 {
-    return guarded([&] {
-        requireStarted();
-        DbiCursorObject& c = checkCursor(cursor);
-        requireNoLock(lock);
-        c.append(record);  // rows take their place by key
-    });
+    // Rows take their place by key.
+    return onUnlockedCursor(cursor, lock, [&](DbiCursorObject& c) { c.append(record); });
 }
 
 DbiResult DbiModifyRecord(DbiCursorHandle cursor, const std::uint8_t* record, bool)
